@@ -1,0 +1,48 @@
+#include "api/NimbModule.h"
+
+#include "core/config/NimbConfig.h"
+#include "core/task/PoolThread.h"
+#include "core/transport/NetworkSettings.h"
+
+namespace pellora {
+
+NimbModule& NimbModule::instance() {
+    static NimbModule module;
+    return module;
+}
+
+NimbModule::NimbModule() { initialize(); }
+
+NimbModule::~NimbModule() { release(); }
+
+bool NimbModule::initialize() {
+    if (++startCount_ != 1) {
+        return true;
+    }
+    NetworkSettings::instance().globalInit();
+    return true;
+}
+
+bool NimbModule::release() {
+    // Shutting down waits for the task pools; on one of their threads that wait would never end.
+    if (isKitPoolThread()) {
+        return false;
+    }
+    const int count = --startCount_;
+    if (count < 0) {
+        return true;
+    }
+    if (count > 0) {
+        return false;
+    }
+    NetworkSettings::instance().globalCleanup();
+    return true;
+}
+
+INimbConfig* NimbModule::getConfig() { return &NimbConfig::instance(); }
+
+INimbConfig* getModuleConfig() { return GetNimbModule()->getConfig(); }
+
+}  // namespace pellora
+
+extern "C" PELLORA_EXPORT pellora::INimbModule* GetNimbModule() { return &pellora::NimbModule::instance(); }

@@ -1,0 +1,169 @@
+#include "core/util/FileUtil.h"
+
+#include "core/util/TextUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace pellora {
+
+namespace {
+
+constexpr int kWriteAttempts = 20;
+constexpr std::chrono::milliseconds kWriteRetryPause{10};
+constexpr int kDefaultBlockSize = 4096;
+
+bool isDirectoryLocal(const std::string& localPath) {
+    struct stat info {};
+    return stat(localPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int64_t getFileSize(const LocalPath& path) {
+    return getFileSize(path.getUtf8());
+}
+
+int64_t getFileSize(const std::string& path) {
+    StdioFile file(path);
+    if (!file.open(kFileModeRead)) {
+        return 0;
+    }
+    return file.size();
+}
+
+int writeWithRetry(StdioFile& file, const char* data, int n) {
+    int written = file.write(data, n);
+    for (int attempt = 1; written == 0 && n > 0 && attempt < kWriteAttempts; ++attempt) {
+        written = file.write(data, n);
+        if (written == 0) {
+            std::this_thread::sleep_for(kWriteRetryPause);
+        }
+    }
+    return written;
+}
+
+int writeFile(const std::string& path, const char* data, int n, FileOpenMode mode) {
+    StdioFile file(path);
+    if (!file.open(mode)) {
+        return 0;
+    }
+    const int written = file.write(data, n);
+    // Bytes still buffered when the flush at close fails never reached the file.
+    if (file.close() != 0) {
+        return 0;
+    }
+    return written;
+}
+
+int writeFileWithRetry(const std::string& path, const char* data, int n, FileOpenMode mode) {
+    int written = writeFile(path, data, n, mode);
+    for (int retry = 0; written == 0 && n > 0 && retry < kWriteAttempts; ++retry) {
+        written = writeFile(path, data, n, mode);
+        if (written == 0) {
+            std::this_thread::sleep_for(kWriteRetryPause);
+        }
+    }
+    return written;
+}
+
+int writeFileWithRetry(const std::string& path, const std::string& data, FileOpenMode mode) {
+    return writeFileWithRetry(path, data.data(), static_cast<int>(data.size()), mode);
+}
+
+bool makePath(const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    return QDir().mkpath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+}
+
+bool fileExists(const std::string& localPath) {
+    struct stat info {};
+    return stat(localPath.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    return isDirectoryLocal(utf8ToLocal8Bit(path));
+}
+
+bool isDirectory(const std::wstring& path) {
+    const QByteArray local = QString::fromStdWString(path).toLocal8Bit();
+    return isDirectoryLocal(std::string(local.constData(), static_cast<size_t>(local.size())));
+}
+
+bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallback& callback, void* context) {
+    if (!callback) {
+        throw std::bad_function_call();
+    }
+    StdioFile file(path);
+    if (!file.open(kFileModeRead)) {
+        return false;
+    }
+    std::vector<char> block(blockSize > 0 ? static_cast<size_t>(blockSize) : 0);
+    int n = 0;
+    while ((n = file.read(block.data(), blockSize)) > 0) {
+        callback(context, block.data(), n);
+    }
+    // A failed read must not pass for the end of the file (a digest of half a file).
+    return std::ferror(file.getFile()) == 0;
+}
+
+bool readFileInChunks(const std::string& path, const ChunkCallback& callback, void* context) {
+    return readFileInChunks(path, kDefaultBlockSize, callback, context);
+}
+
+bool removeFilesAndDir(const std::string& folder, const std::string& suffix) {
+    // QDir takes an empty path for the current folder, which is never the one meant.
+    if (folder.empty()) {
+        return false;
+    }
+    QDir dir(QString::fromStdString(folder));
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const std::string utf8Name = name.toStdString();
+        const size_t dot = utf8Name.rfind('.');
+        if (dot != std::string::npos && utf8Name.compare(dot + 1, std::string::npos, suffix) == 0) {
+            dir.remove(name);
+        }
+    }
+    return dir.rmdir(dir.absolutePath());
+}
+
+bool joinPath(const std::string& folder, const std::string& name, std::string& out) {
+    out = folder + name;
+    return true;
+}
+
+bool getTempFolder(std::string& out) {
+    for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            out += value;
+            return true;
+        }
+    }
+    out += "/tmp";
+    return true;
+}
+
+bool getTempFolderUtf8(std::string& out) {
+    std::string local;
+    if (!getTempFolder(local)) {
+        return false;
+    }
+    out += local8BitToUtf8(local);
+    return true;
+}
+
+}  // namespace pellora

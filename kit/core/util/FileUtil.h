@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/util/LocalPath.h"
+#include "core/util/StdioFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// File functions over UTF-8 paths.
+namespace pellora {
+
+// Length of the file; 0 when it cannot be opened.
+int64_t getFileSize(const LocalPath& path);
+int64_t getFileSize(const std::string& path);
+
+// Writes; only a write that wrote nothing is retried (up to 20 times in all, 10 ms apart). The
+// count of the last write.
+int writeWithRetry(StdioFile& file, const char* data, int n);
+// Opens, writes once, closes: the count, 0 when the file cannot be opened.
+int writeFile(const std::string& path, const char* data, int n, FileOpenMode mode);
+// writeFile, repeated up to 20 more times (10 ms apart) while it writes nothing.
+int writeFileWithRetry(const std::string& path, const char* data, int n, FileOpenMode mode);
+int writeFileWithRetry(const std::string& path, const std::string& data, FileOpenMode mode);
+
+// Creates the folder with all missing parents.
+bool makePath(const std::string& folder);
+// The path in the local 8-bit encoding; true when a stat of it succeeds.
+bool fileExists(const std::string& localPath);
+bool isDirectory(const std::string& path);
+bool isDirectory(const std::wstring& path);
+
+using ChunkCallback = std::function<void(void* context, const char* data, int length)>;
+// Calls callback for each block read; false when the file cannot be opened or a read fails.
+// An empty callback throws std::bad_function_call.
+bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallback& callback, void* context);
+bool readFileInChunks(const std::string& path, const ChunkCallback& callback, void* context);
+
+// Deletes every file of the folder whose suffix (text after the last '.') is exactly suffix, then
+// removes the folder: the result of that removal.
+bool removeFilesAndDir(const std::string& folder, const std::string& suffix);
+
+// out := folder + name; no separator is added.
+bool joinPath(const std::string& folder, const std::string& name, std::string& out);
+// Appends $TEMP, else $TMP, else $TMPDIR, else "/tmp".
+bool getTempFolder(std::string& out);
+bool getTempFolderUtf8(std::string& out);
+
+}  // namespace pellora

@@ -1,0 +1,112 @@
+#include "core/util/StdioFile.h"
+
+#include <sys/stat.h>
+
+namespace pellora {
+
+namespace {
+
+const char* stdioMode(FileOpenMode mode) {
+    const bool binary = (mode & kFileModeBinary) != 0;
+    switch (mode & ~kFileModeBinary) {
+        case 1:
+            return binary ? "rb" : "r";
+        case 2:
+            return binary ? "wb" : "w";
+        case 3:
+            return binary ? "wb+" : "w+";
+        case 4:
+            return binary ? "ab" : "a";
+        case 7:
+            return binary ? "ab+" : "a+";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+StdioFile::StdioFile() = default;
+
+StdioFile::StdioFile(const std::string& path) : path_(path) {}
+
+StdioFile::~StdioFile() {
+    close();
+}
+
+void StdioFile::setPath(const std::string& path) {
+    close();
+    path_ = path;
+}
+
+bool StdioFile::open(FileOpenMode mode) {
+    if (path_.empty()) {
+        return false;
+    }
+    if (file_ != nullptr) {
+        return true;
+    }
+    const char* stdio = stdioMode(mode);
+    if (stdio == nullptr) {
+        return false;
+    }
+    // Paths are UTF-8 and have no length limit worth a second, prefixed attempt here.
+    file_ = std::fopen(path_.c_str(), stdio);
+    if (file_ == nullptr) {
+        return false;
+    }
+    // fopen accepts a folder for reading; a folder is never a file to read or write.
+    struct stat info {};
+    if (fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+int StdioFile::close() {
+    if (file_ == nullptr) {
+        return 0;
+    }
+    const int result = std::fclose(file_);
+    file_ = nullptr;
+    return result;
+}
+
+int StdioFile::read(void* buffer, int n) {
+    if (file_ == nullptr || n <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(n), file_));
+}
+
+int StdioFile::write(const void* data, int n) {
+    if (file_ == nullptr || n <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::fwrite(data, 1, static_cast<size_t>(n), file_));
+}
+
+void StdioFile::seek(int64_t offset) {
+    if (file_ != nullptr) {
+        fseeko(file_, static_cast<off_t>(offset), SEEK_SET);
+    }
+}
+
+int64_t StdioFile::size() {
+    if (file_ == nullptr) {
+        return 0;
+    }
+    const off_t position = ftello(file_);
+    if (fseeko(file_, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    const off_t end = ftello(file_);
+    if (position >= 0) {
+        fseeko(file_, position, SEEK_SET);
+    }
+    return end < 0 ? -1 : static_cast<int64_t>(end);
+}
+
+}  // namespace pellora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "pellora/Export.h"
+#include "pellora/INimbConfig.h"
+
+namespace pellora {
+
+// The kit's module: the one object a host reaches through GetNimbModule.
+class INimbModule {
+public:
+    virtual ~INimbModule() {}
+    // Shuts the kit down (pools drained, network state cleaned up). True when this call shut the
+    // kit down or found it already shut down. Must not be called from a kit callback.
+    virtual bool release() = 0;
+    // The process-wide configuration, owned by the kit.
+    virtual INimbConfig* getConfig() = 0;
+};
+
+}  // namespace pellora
+
+extern "C" PELLORA_EXPORT pellora::INimbModule* GetNimbModule();

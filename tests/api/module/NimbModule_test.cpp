@@ -1,0 +1,56 @@
+#include "api/NimbModule.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "core/config/NimbConfig.h"
+#include "core/task/PoolThread.h"
+
+namespace pellora {
+namespace {
+
+TEST(NimbModule, OneModuleAndOneConfigurationPerProcess) {
+    INimbModule* module = GetNimbModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module, GetNimbModule());
+    EXPECT_EQ(module->getConfig(), module->getConfig());
+    EXPECT_EQ(module->getConfig(), &NimbConfig::instance());
+    EXPECT_EQ(getModuleConfig(), module->getConfig());
+}
+
+TEST(NimbModule, ConcurrentFirstCallsCreateOneModule) {
+    std::vector<std::future<INimbModule*>> calls;
+    for (int i = 0; i < 8; ++i) {
+        calls.push_back(std::async(std::launch::async, [] { return GetNimbModule(); }));
+    }
+    INimbModule* first = calls.front().get();
+    for (size_t i = 1; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].get(), first);
+    }
+}
+
+TEST(NimbModule, FirstReleaseShutsDownAndLaterOnesChangeNothing) {
+    INimbModule* module = GetNimbModule();
+    EXPECT_TRUE(module->release());
+    EXPECT_TRUE(module->release());
+    EXPECT_EQ(module, GetNimbModule()) << "the module stays the same object after shut-down";
+    EXPECT_EQ(module->getConfig(), &NimbConfig::instance());
+}
+
+TEST(NimbModule, ReleaseOnAKitPoolThreadRefusesAndKeepsTheKitRunning) {
+    INimbModule* module = GetNimbModule();
+    const bool onPoolThread = std::async(std::launch::async, [module] {
+                                  setKitPoolThread(true);
+                                  return module->release();
+                              }).get();
+    EXPECT_FALSE(onPoolThread);
+    // The refused call changed nothing: the host's release is still the one that shuts down.
+    EXPECT_TRUE(module->release());
+    EXPECT_TRUE(module->release());
+}
+
+}  // namespace
+}  // namespace pellora

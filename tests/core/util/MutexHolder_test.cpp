@@ -1,0 +1,48 @@
+#include "core/util/MutexHolder.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace pellora {
+namespace {
+
+static_assert(!std::is_copy_constructible_v<MutexHolder>, "a lock is never copied");
+static_assert(!std::is_copy_assignable_v<MutexHolder>, "a lock is never copied");
+
+TEST(MutexHolderTest, SerialisesScopedSections) {
+    MutexHolder mutex;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int n = 0; n < 5000; ++n) {
+                std::lock_guard<MutexHolder> guard(mutex);
+                const long seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(counter, 20000);
+}
+
+TEST(MutexHolderTest, CanBeTakenAgainAfterUnlock) {
+    MutexHolder mutex;
+    mutex.lock();
+    mutex.unlock();
+    std::unique_lock<MutexHolder> lock(mutex);
+    EXPECT_TRUE(lock.owns_lock());
+    lock.unlock();
+    std::thread other([&] { std::lock_guard<MutexHolder> guard(mutex); });
+    other.join();
+}
+
+}  // namespace
+}  // namespace pellora

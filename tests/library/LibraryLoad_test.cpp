@@ -1,0 +1,92 @@
+// The library as a host sees it: loaded at run time, reached only through its exports.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "pellora/INimbModule.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtimes cannot attribute what an unloaded library allocated; keep it mapped there.
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
+std::string runCommand(const std::string& command) {
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) {
+        return output;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
+        output.append(buffer, n);
+    }
+    return output;
+}
+
+TEST(LibraryLoad, HostResolvesTheModuleByName) {
+    void* library = dlopen(PELLORA_LIBRARY_PATH, kLoadFlags);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using GetModule = pellora::INimbModule* (*)();
+    auto getModule = reinterpret_cast<GetModule>(dlsym(library, "GetNimbModule"));
+    ASSERT_NE(getModule, nullptr);
+
+    pellora::INimbModule* module = getModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module, getModule());
+    pellora::INimbConfig* config = module->getConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config, module->getConfig());
+
+    EXPECT_TRUE(module->release());
+    EXPECT_TRUE(module->release()) << "a second release finds the kit already shut down";
+    EXPECT_EQ(dlclose(library), 0);
+}
+
+// Hosts see the kit's own interface and records, never the libraries it is built on nor its
+// internal classes.
+TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
+    const std::string symbols =
+        runCommand("nm -D --defined-only --demangle '" + std::string(PELLORA_LIBRARY_PATH) + "'");
+    ASSERT_FALSE(symbols.empty());
+
+    std::set<std::string> names;
+    const std::regex line(R"(^[0-9a-f]+ [A-Za-z] (.+)$)");
+    size_t start = 0;
+    while (start < symbols.size()) {
+        size_t end = symbols.find('\n', start);
+        if (end == std::string::npos) {
+            end = symbols.size();
+        }
+        std::smatch match;
+        const std::string text = symbols.substr(start, end - start);
+        if (std::regex_match(text, match, line)) {
+            names.insert(match[1]);
+        }
+        start = end + 1;
+    }
+
+    EXPECT_TRUE(names.count("GetNimbModule"));
+    for (const std::string& name : names) {
+        if (name == "GetNimbModule") {
+            continue;
+        }
+        const bool kitSurface = name.find("pellora::") != std::string::npos;
+        EXPECT_TRUE(kitSurface) << "unexpected export: " << name;
+        for (const char* hidden : {"pellora::NimbConfig", "pellora::NimbModule", "pellora::NetworkSettings",
+                                   "pellora::DeploymentSettings", "QString", "QJson", "curl_", "EVP_"}) {
+            EXPECT_EQ(name.find(hidden), std::string::npos) << "internal export: " << name;
+        }
+    }
+}
+
+}  // namespace
