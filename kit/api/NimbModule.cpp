@@ -2,6 +2,7 @@
 
 #include "core/config/NimbConfig.h"
 #include "core/task/PoolThread.h"
+#include "core/task/TaskPoolRegistry.h"
 #include "core/transport/NetworkSettings.h"
 
 namespace pellora {
@@ -20,6 +21,7 @@ bool NimbModule::initialize() {
         return true;
     }
     NetworkSettings::instance().globalInit();
+    TaskPoolRegistry::instance().resume();
     return true;
 }
 
@@ -35,6 +37,8 @@ bool NimbModule::release() {
     if (count > 0) {
         return false;
     }
+    // Tasks still queued find the stop flag and end as cancelled.
+    TaskPoolRegistry::instance().shutdown();
     NetworkSettings::instance().globalCleanup();
     return true;
 }

@@ -1,6 +1,11 @@
 #include "core/logging/LogSettings.h"
 
 #include <atomic>
+#include <memory>
+
+#include "core/logging/DefaultDumpHandlerImpl.h"
+#include "core/logging/DefaultLogWriter.h"
+#include "core/logging/InnerLogTaskManager.h"
 
 namespace pellora {
 
@@ -8,10 +13,17 @@ namespace {
 std::atomic<int> logThreshold{1};
 }
 
-void setLogThreshold(int threshold) { logThreshold = threshold; }
+void setLogThreshold(int threshold) {
+    logThreshold = threshold;
+}
 
-int getLogThreshold() { return logThreshold; }
+int getLogThreshold() {
+    return logThreshold;
+}
 
-void initLogging() {}
+void initLogging() {
+    setLogWriter(std::make_shared<DefaultLogWriter>());
+    installDefaultDumpHandler();
+}
 
 }  // namespace pellora

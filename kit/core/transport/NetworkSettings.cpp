@@ -1,5 +1,7 @@
 #include "core/transport/NetworkSettings.h"
 
+#include "core/transport/CurlHandlePool.h"
+
 #include <curl/curl.h>
 
 namespace pellora {
@@ -28,8 +30,14 @@ bool NetworkSettings::hasProxy() const {
     return proxy_.kind != kProxyNone;
 }
 
-bool NetworkSettings::globalInit() { return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; }
+bool NetworkSettings::globalInit() {
+    return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+}
 
-void NetworkSettings::globalCleanup() { curl_global_cleanup(); }
+void NetworkSettings::globalCleanup() {
+    // Pooled handles must go before libcurl's own state does.
+    clearCurlHandlePool();
+    curl_global_cleanup();
+}
 
 }  // namespace pellora

@@ -1,0 +1,246 @@
+#include "core/logging/DumpMasking.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/config/DeploymentSettings.h"
+#include "core/sign/SignCommon.h"
+#include "core/util/TextUtil.h"
+
+namespace pellora {
+
+namespace {
+
+constexpr char kMask = '#';
+constexpr size_t kVisibleSessionTail = 10;
+constexpr char kSessionHeaderName[] = "JOV-Sid";
+
+const char* const kSecretNames[] = {"password",   "jov_sid", "access_token", "refresh_token",
+                                    "mac_key",    "appkey",  "smscode",      "chkcode",
+                                    "secure_key", "token",   "uptoken",      "signature"};
+
+// Header names that can carry a credential, besides the session, Authorization and cookies.
+const char* const kSecretHeaderWords[] = {"token", "secret", "session", "sid", "signature", "key"};
+
+std::string lower(const std::string& text) {
+    return toLowerRange(text, 0, static_cast<unsigned>(text.size()));
+}
+
+void maskRange(std::string& text, size_t begin, size_t end) {
+    for (size_t i = begin; i < end && i < text.size(); ++i) {
+        text[i] = kMask;
+    }
+}
+
+std::string masked(const std::string& value) {
+    return std::string(value.size(), kMask);
+}
+
+// Each cookie's value; names, '=' and separators stay.
+std::string maskCookieValues(const std::string& value) {
+    std::string out = value;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find(';', start);
+        if (end == std::string::npos) {
+            end = out.size();
+        }
+        const size_t equals = out.find('=', start);
+        size_t from = (equals != std::string::npos && equals < end) ? equals + 1 : start;
+        for (size_t i = from; i < end; ++i) {
+            if (out[i] != ' ' && out[i] != '\t') {
+                out[i] = kMask;
+            }
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+bool isSecretHeaderName(const std::string& lowerName) {
+    for (const char* word : kSecretHeaderWords) {
+        if (lowerName.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+size_t skipSpaces(const std::string& text, size_t i) {
+    while (i < text.size() && isSpace(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// Where a JSON member's value lies: [begin, end) is what gets masked (a string's content or a
+// bare token); memberEnd is just past the whole value (its closing quote included).
+struct ValueSpan {
+    size_t begin;
+    size_t end;
+    size_t memberEnd;
+};
+
+// The value that starts at i (after the colon), in plain JSON or in JSON carried as an escaped
+// string (quotes written \").
+bool findValue(const std::string& text, size_t i, bool escaped, ValueSpan& span) {
+    if (!escaped && i < text.size() && text[i] == '"') {
+        size_t j = i + 1;
+        while (j < text.size() && text[j] != '"') {
+            j += text[j] == '\\' ? 2 : 1;
+        }
+        span = {i + 1, std::min(j, text.size()), std::min(j + 1, text.size())};
+        return true;
+    }
+    if (escaped && text.compare(i, 2, "\\\"") == 0) {
+        size_t j = i + 2;
+        while (j + 1 < text.size() && !(text[j] == '\\' && text[j + 1] == '"' && text[j - 1] != '\\')) {
+            ++j;
+        }
+        if (j + 1 >= text.size()) {
+            j = text.size();
+        }
+        span = {i + 2, j, std::min(j + 2, text.size())};
+        return true;
+    }
+    if (i >= text.size() || text[i] == '{' || text[i] == '[') {
+        return false;  // a nested object or array: its own secret members are found by name
+    }
+    size_t j = i;
+    while (j < text.size() && !isSpace(text[j]) && text[j] != ',' && text[j] != '}' && text[j] != ']' &&
+           text[j] != '\\' && text[j] != '"') {
+        ++j;
+    }
+    if (j == i) {
+        return false;
+    }
+    span = {i, j, j};
+    return true;
+}
+
+// Calls onMember(keyStart, span) for every member called name (ignoring case).
+template <typename OnMember>
+void forEachMember(std::string& text, const std::string& name, OnMember onMember) {
+    const std::string lowerText = lower(text);
+    std::vector<std::pair<size_t, ValueSpan>> found;
+    size_t at = 0;
+    while ((at = lowerText.find(name, at)) != std::string::npos) {
+        const size_t nameStart = at;
+        at = nameStart + name.size();
+        // The name must be a whole quoted member name: "name" or, inside an escaped string, \"name\".
+        if (nameStart == 0 || text[nameStart - 1] != '"') {
+            continue;
+        }
+        const size_t quote = nameStart - 1;
+        const bool escaped = quote > 0 && text[quote - 1] == '\\';
+        size_t i = at;
+        if (escaped ? text.compare(i, 2, "\\\"") != 0 : (i >= text.size() || text[i] != '"')) {
+            continue;
+        }
+        i = skipSpaces(text, i + (escaped ? 2 : 1));
+        if (i >= text.size() || text[i] != ':') {
+            continue;
+        }
+        ValueSpan span;
+        if (findValue(text, skipSpaces(text, i + 1), escaped, span)) {
+            found.emplace_back(escaped ? quote - 1 : quote, span);
+            at = span.memberEnd;
+        }
+    }
+    // Last first, so that the callback may erase text.
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        onMember(it->first, it->second);
+    }
+}
+
+bool isQueryStart(char c) {
+    return c == '?' || c == '&' || c == ';' || isSpace(c);
+}
+
+bool endsQueryValue(char c) {
+    return c == '&' || c == '#' || c == '"' || c == '\'' || c == ';' || isSpace(c);
+}
+
+void maskQueryValues(std::string& text, const std::string& name) {
+    const std::string lowerText = lower(text);
+    size_t at = 0;
+    while ((at = lowerText.find(name, at)) != std::string::npos) {
+        const size_t after = at + name.size();
+        const bool starts = at == 0 || isQueryStart(text[at - 1]);
+        at = after;
+        if (!starts || after >= text.size() || text[after] != '=') {
+            continue;
+        }
+        size_t end = after + 1;
+        while (end < text.size() && !endsQueryValue(text[end])) {
+            ++end;
+        }
+        maskRange(text, after + 1, end);
+        at = end;
+    }
+}
+
+}  // namespace
+
+bool containsNoCase(const std::string& needle, const std::string& haystack) {
+    return lower(haystack).find(lower(needle)) != std::string::npos;
+}
+
+bool containsHttpDnsAppId(const std::string& text) {
+    const std::string appId = DeploymentSettings::current()->value("httpdns/app_id");
+    return !appId.empty() && text.find(appId) != std::string::npos;
+}
+
+std::string maskHeaderLine(const std::string& line, bool revealAccessId) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == line.size()) {
+        return line;
+    }
+    const std::string name = line.substr(0, colon);
+    std::string value = line.substr(colon + 1);
+    const std::string lowerName = lower(name);
+    if (containsNoCase(kSessionHeaderName, name)) {
+        const size_t visible = value.size() > kVisibleSessionTail ? kVisibleSessionTail : 0;
+        maskRange(value, 0, value.size() - visible);
+    } else if (lowerName.find("authorization") != std::string::npos) {
+        if (containsConfiguredAccessId(value) || containsHttpDnsAppId(value) ||
+            !SignKeyPair::maybeJovSigned(value)) {
+            value = masked(value);
+        } else {
+            value = SignKeyPair::getConfuseSignature(value, kMask, revealAccessId);
+        }
+    } else if (lowerName.find("cookie") != std::string::npos) {
+        value = maskCookieValues(value);
+    } else if (isSecretHeaderName(lowerName)) {
+        value = masked(value);
+    }
+    return name + ":" + value;
+}
+
+void removePasswordField(std::string& text) {
+    forEachMember(text, "password", [&text](size_t keyStart, const ValueSpan& span) {
+        text.erase(keyStart, span.memberEnd - keyStart);
+    });
+}
+
+void maskSecretValues(std::string& text) {
+    for (const char* name : kSecretNames) {
+        forEachMember(text, name,
+                      [&text](size_t, const ValueSpan& span) { maskRange(text, span.begin, span.end); });
+        maskQueryValues(text, name);
+    }
+}
+
+std::string maskSecrets(const std::string& text) {
+    std::string out = text;
+    removePasswordField(out);
+    maskSecretValues(out);
+    return out;
+}
+
+}  // namespace pellora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// Keeps credentials out of the request dumps: header values, JSON members and query parameters
+// that can carry a secret are masked with '#' (keeping their length) and password members are
+// removed, before anything reaches a log line.
+namespace pellora {
+
+// haystack contains needle, both compared in ASCII lower case.
+bool containsNoCase(const std::string& needle, const std::string& haystack);
+// text contains the HTTP-DNS application id of the deployment; false while none is configured.
+bool containsHttpDnsAppId(const std::string& text);
+
+// "name:value" with a credential's value masked; other lines unchanged. The session header keeps
+// its last ten characters readable; a signed Authorization value keeps the tail of its access id
+// (the whole id with revealAccessId) and masks the signature; any other Authorization value, each
+// cookie value (the names stay) and every header whose name speaks of a token, secret, session,
+// sid, signature or key are masked entirely.
+std::string maskHeaderLine(const std::string& line, bool revealAccessId);
+
+// Removes every "password" member (name and value; the separating commas stay), also inside JSON
+// carried as an escaped string.
+void removePasswordField(std::string& text);
+// Masks the values of the secret JSON members and query (or form) parameters: password, jov_sid,
+// access_token, refresh_token, mac_key, appkey, smscode, chkcode, secure_key, token, uptoken and
+// signature; names compare ignoring case.
+void maskSecretValues(std::string& text);
+// removePasswordField, then maskSecretValues, on a copy.
+std::string maskSecrets(const std::string& text);
+
+}  // namespace pellora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/logging/NimbLogTask.h"
+#include "core/util/MutexHolder.h"
+
+namespace pellora {
+
+// Queues finished log blocks and keeps at most one log task queued or running, which writes them
+// through the installed writer until nothing is pending.
+class InnerLogTaskManager {
+public:
+    using Block = std::vector<std::string>;
+
+    // Lets a log task do its work only once, however often it is run.
+    class PerformOnceCheckerImpl : public IPerformAgainChecker {
+    public:
+        bool checkAgain() override { return !performed_.exchange(true); }
+
+    private:
+        std::atomic<bool> performed_{false};
+    };
+
+    static InnerLogTaskManager& instance();
+
+    // An empty block is ignored.
+    void push(const Block& block);
+    void setWriter(std::shared_ptr<NimbLogTask::ILogWrite> writer);
+    std::shared_ptr<NimbLogTask::ILogWrite> getWriter();
+
+    // The log task's work: writes batches until none is pending, then schedules a new log task for
+    // blocks pushed meanwhile.
+    void drain();
+    // A log task was cancelled before it ran (the pools stopped); its blocks stay pending.
+    void onTaskDropped();
+
+    InnerLogTaskManager() = default;
+    InnerLogTaskManager(const InnerLogTaskManager&) = delete;
+    InnerLogTaskManager& operator=(const InnerLogTaskManager&) = delete;
+
+private:
+    void schedule();  // lock held
+
+    MutexHolder lock_;  // guards pending_, scheduled_ and writer_
+    std::vector<Block> pending_;
+    bool scheduled_ = false;
+    std::shared_ptr<NimbLogTask::ILogWrite> writer_;
+};
+
+// Installs the writer that receives the log blocks.
+void setLogWriter(std::shared_ptr<NimbLogTask::ILogWrite> writer);
+
+}  // namespace pellora

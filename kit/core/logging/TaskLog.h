@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The per-thread task log. Lines are collected in the running thread's buffer without a lock; when
+// the task ends they become one block, which is queued for the daily log file only when the
+// block's highest level reaches the threshold (LogSettings.h). None of these functions throws.
+namespace pellora {
+
+constexpr int kLogInfo = 0;
+constexpr int kLogFailure = 1;
+
+// Appends a line (which may itself hold line feeds) at level 0 (information) or 1 (failure).
+void logLine(const std::string& line, int level);
+// Starts the block of a task; the lines of another task, or lines logged outside any task, are
+// flushed first. With suppress set the task's lines are dropped.
+void beginTaskLog(unsigned taskId, const std::string& name, bool suppress);
+// Flushes the task's block and leaves the task.
+void endTaskLog();
+// Flushes lines logged outside any task as a block of their own (id "-1", name "unknown").
+void flushLogIfNoTask();
+// Queues the thread's lines as a block when their level reaches the threshold; drops them in
+// every case.
+void flushTaskLog();
+// Frames lines with the begin and end lines of task id and queues the block.
+void writeTaskBlock(const std::string& id, const std::vector<std::string>& lines, const std::string& name);
+// Queues a finished block for the background log writer.
+void pushLogBlock(const std::vector<std::string>& block);
+
+}  // namespace pellora

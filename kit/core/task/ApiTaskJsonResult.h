@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "core/json/JsonGetters.h"
+#include "core/json/JsonQtValue.h"
+#include "core/task/ApiTaskResultBase.h"
+
+namespace pellora {
+
+// Turns the answer into a T with Parser, a function object over the answer, and delivers it. A
+// parse that fails, and an exception thrown by the host's onSuccessed, reach the host as
+// onFailed(200, "", the answer's compact JSON); nothing escapes to the task.
+template <typename T, typename Parser>
+class ApiTaskJsonResult : public ApiTaskResultBase<T, JsonQtValue> {
+public:
+    ApiTaskJsonResult(std::weak_ptr<INimbCallback<T>> callback, Parser parser)
+        : ApiTaskResultBase<T, JsonQtValue>(std::move(callback)), parser_(std::move(parser)) {}
+
+    void onSuccessed(const JsonQtValue& answer) override {
+        std::shared_ptr<INimbCallback<T>> callback = this->lockCallback();
+        if (!callback) {
+            return;
+        }
+        try {
+            const T value = parser_(answer);
+            callback->onSuccessed(value);
+        } catch (...) {
+            callback->onFailed(200, std::string(), jsonToString(answer));
+        }
+    }
+
+private:
+    Parser parser_;
+};
+
+}  // namespace pellora

@@ -1,0 +1,376 @@
+#include "core/transport/CurlTransfer.h"
+
+#include "core/config/DeploymentSettings.h"
+#include "core/task/IProcessCallback.h"
+#include "core/transport/CurlHandlePool.h"
+#include "core/transport/HttpResponse.h"
+#include "core/transport/NetworkSettings.h"
+#include "core/util/UrlUtil.h"
+
+#include <memory>
+
+namespace pellora {
+
+// Sets one option; the first failing option ends the setup with its code.
+#define PELLORA_SETOPT(handle, option, value)                                \
+    do {                                                                     \
+        const CURLcode setoptCode = curl_easy_setopt(handle, option, value); \
+        if (setoptCode != CURLE_OK) {                                        \
+            return setoptCode;                                               \
+        }                                                                    \
+    } while (false)
+
+namespace {
+
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+// Host and port of a URL as libcurl itself reads them (the port defaults by scheme).
+bool urlHostAndPort(const std::string& url, std::string& host, std::string& port) {
+    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    char* hostText = nullptr;
+    char* portText = nullptr;
+    const bool ok = curl_url_get(parsed.get(), CURLUPART_HOST, &hostText, 0) == CURLUE_OK &&
+                    curl_url_get(parsed.get(), CURLUPART_PORT, &portText, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    std::unique_ptr<char, CurlTextDeleter> hostOwner(hostText);
+    std::unique_ptr<char, CurlTextDeleter> portOwner(portText);
+    if (!ok) {
+        return false;
+    }
+    host = hostText;
+    port = portText;
+    return true;
+}
+
+long curlProxyType(int kind) {
+    switch (kind) {
+        case kProxySocks4:
+            return CURLPROXY_SOCKS4;
+        case kProxySocks5:
+            return CURLPROXY_SOCKS5;
+        default:
+            return CURLPROXY_HTTP;
+    }
+}
+
+}  // namespace
+
+CurlTransfer::CurlTransfer() {
+    errorBuffer_[0] = '\0';
+}
+
+CurlTransfer::~CurlTransfer() {
+    curl_slist_free_all(headers_);
+    freeConnectTo();
+}
+
+bool CurlTransfer::appendHeader(const std::string& line) {
+    curl_slist* list = curl_slist_append(headers_, line.c_str());
+    if (list == nullptr) {
+        return false;
+    }
+    headers_ = list;
+    return true;
+}
+
+void CurlTransfer::setBody(const char* data, int size, bool isFile) {
+    if (data != nullptr && size > 0) {
+        body_.assign(data, static_cast<size_t>(size));
+    } else {
+        body_.clear();
+    }
+    bodySize_ = size;
+    bodyIsFile_ = isFile;
+}
+
+void CurlTransfer::setTimeouts(int total, int connect) {
+    totalTimeout_ = total;
+    connectTimeout_ = connect;
+}
+
+void CurlTransfer::setProgress(IProcessCallback* callback, bool upload, long long offset, long long total) {
+    progress_ = callback;
+    progressUpload_ = upload;
+    progressOffset_ = offset;
+    progressTotal_ = total;
+}
+
+void CurlTransfer::freeConnectTo() {
+    curl_slist_free_all(connectTo_);
+    connectTo_ = nullptr;
+}
+
+int CurlTransfer::performPooled(HttpResponse& response, bool followLocation) {
+    const std::string key = getUrlHost(url_);
+    CurlHandlePool& pool = CurlHandlePool::instance();
+    CURL* handle = pool.take(key);
+    if (handle != nullptr) {
+        curl_easy_reset(handle);
+    } else {
+        handle = curl_easy_init();
+    }
+    // Without a handle this fails like the first option of the setup does.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, followLocation ? 1L : 0L);
+    const int code = setupAndPerform(response, handle);
+    if (code == CURLE_OK) {
+        if (!pool.put(key, handle)) {
+            curl_easy_cleanup(handle);
+        }
+    } else {
+        // After a failure no connection of that host is reused.
+        curl_easy_cleanup(handle);
+        pool.discard(key);
+    }
+    return code;
+}
+
+int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
+    if (maxRecvSpeed_ >= 0) {
+        PELLORA_SETOPT(handle, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(maxRecvSpeed_));
+    }
+    if (maxSendSpeed_ >= 0) {
+        PELLORA_SETOPT(handle, CURLOPT_MAX_SEND_SPEED_LARGE, static_cast<curl_off_t>(maxSendSpeed_));
+    }
+    errorBuffer_[0] = '\0';
+    PELLORA_SETOPT(handle, CURLOPT_ERRORBUFFER, errorBuffer_);
+    if (totalTimeout_ != 0) {
+        PELLORA_SETOPT(handle, CURLOPT_TIMEOUT, static_cast<long>(totalTimeout_));
+    }
+    if (connectTimeout_ != 0) {
+        PELLORA_SETOPT(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout_));
+    }
+    CURLcode code = applyProxy(handle);
+    if (code != CURLE_OK) {
+        return code;
+    }
+    code = applyMethod(handle);
+    if (code != CURLE_OK) {
+        return code;
+    }
+    PELLORA_SETOPT(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
+    PELLORA_SETOPT(handle, CURLOPT_NOSIGNAL, 1L);
+    PELLORA_SETOPT(handle, CURLOPT_URL, url_.c_str());
+    if (headers_ != nullptr) {
+        PELLORA_SETOPT(handle, CURLOPT_HTTPHEADER, headers_);
+    }
+    // Peer and host name are always verified; an address chosen for the host is reached through
+    // CURLOPT_CONNECT_TO, so the certificate is checked against the name in the URL.
+    PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string caBundle = DeploymentSettings::current()->caBundle();
+    if (!caBundle.empty()) {
+        PELLORA_SETOPT(handle, CURLOPT_CAINFO, caBundle.c_str());
+    }
+    code = applyConnectAddress(handle);
+    if (code != CURLE_OK) {
+        return code;
+    }
+    if (dnsCacheOff_) {
+        PELLORA_SETOPT(handle, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    }
+    PELLORA_SETOPT(handle, CURLOPT_WRITEFUNCTION, curlWriteCallback);
+    PELLORA_SETOPT(handle, CURLOPT_WRITEDATA, &response);
+    PELLORA_SETOPT(handle, CURLOPT_HEADERFUNCTION, curlHeaderCallback);
+    PELLORA_SETOPT(handle, CURLOPT_HEADERDATA, &response);
+    PELLORA_SETOPT(handle, CURLOPT_VERBOSE, 1L);
+    PELLORA_SETOPT(handle, CURLOPT_DEBUGFUNCTION, curlDebugCallback);
+    PELLORA_SETOPT(handle, CURLOPT_DEBUGDATA, &debugInfo_);
+    debugInfo_.text.clear();
+    debugInfo_.sentHeaders.clear();
+    if (progress_ != nullptr) {
+        PELLORA_SETOPT(handle, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
+        PELLORA_SETOPT(handle, CURLOPT_XFERINFODATA, this);
+        PELLORA_SETOPT(handle, CURLOPT_NOPROGRESS, 0L);
+    }
+
+    const CURLcode result = curl_easy_perform(handle);
+
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    addressInfo_ = CurlAddressInfo();
+    char* ip = nullptr;
+    long port = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip != nullptr) {
+        addressInfo_.primaryIp = ip;
+    }
+    if (curl_easy_getinfo(handle, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK) {
+        addressInfo_.primaryPort = static_cast<int>(port);
+    }
+    ip = nullptr;
+    port = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_LOCAL_IP, &ip) == CURLE_OK && ip != nullptr) {
+        addressInfo_.localIp = ip;
+    }
+    if (curl_easy_getinfo(handle, CURLINFO_LOCAL_PORT, &port) == CURLE_OK) {
+        addressInfo_.localPort = static_cast<int>(port);
+    }
+    response.finish(result, static_cast<int>(status));
+    return result;
+}
+
+CURLcode CurlTransfer::applyProxy(CURL* handle) {
+    const ProxySettings proxy = NetworkSettings::instance().getProxy();
+    if (proxy.kind != kProxyNone) {
+        if (proxy.host.empty()) {
+            // A configured proxy without a host means no proxy at all, the own one included.
+            PELLORA_SETOPT(handle, CURLOPT_PROXY, "");
+            return CURLE_OK;
+        }
+        PELLORA_SETOPT(handle, CURLOPT_PROXYTYPE, curlProxyType(proxy.kind));
+        const std::string address = proxy.host + ":" + std::to_string(proxy.port);
+        PELLORA_SETOPT(handle, CURLOPT_PROXY, address.c_str());
+        if (!proxy.user.empty() && !proxy.password.empty()) {
+            PELLORA_SETOPT(handle, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
+            PELLORA_SETOPT(handle, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+        }
+    } else if (!ownProxy_.empty()) {
+        PELLORA_SETOPT(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        PELLORA_SETOPT(handle, CURLOPT_PROXY, ownProxy_.c_str());
+    }
+    return CURLE_OK;
+}
+
+CURLcode CurlTransfer::applyMethod(CURL* handle) {
+    switch (method_) {
+        case kMethodGet:
+            PELLORA_SETOPT(handle, CURLOPT_POST, 0L);
+            return CURLE_OK;
+        case kMethodPost:
+            PELLORA_SETOPT(handle, CURLOPT_POST, 1L);
+            return applyBody(handle);
+        case kMethodPut:
+            PELLORA_SETOPT(handle, CURLOPT_CUSTOMREQUEST, "PUT");
+            if (!bodyIsFile_) {
+                return applyBody(handle);
+            }
+            PELLORA_SETOPT(handle, CURLOPT_UPLOAD, 1L);
+            // Every perform sends the file from its start.
+            uploadFile_.setPath(body_);
+            if (!uploadFile_.open(kFileModeRead)) {
+                return CURLE_READ_ERROR;
+            }
+            PELLORA_SETOPT(handle, CURLOPT_READDATA, uploadFile_.getFile());
+            PELLORA_SETOPT(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(uploadFile_.size()));
+            return CURLE_OK;
+        case kMethodDelete:
+            PELLORA_SETOPT(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+            return applyBody(handle);
+        default:
+            return CURLE_OK;
+    }
+}
+
+CURLcode CurlTransfer::applyBody(CURL* handle) {
+    if (bodySize_ <= 0) {
+        PELLORA_SETOPT(handle, CURLOPT_POSTFIELDS, "");
+        return CURLE_OK;
+    }
+    // libcurl does not copy the bytes: it points at this transfer's own copy.
+    PELLORA_SETOPT(handle, CURLOPT_POSTFIELDS, body_.data());
+    PELLORA_SETOPT(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(bodySize_));
+    return CURLE_OK;
+}
+
+CURLcode CurlTransfer::applyConnectAddress(CURL* handle) {
+    freeConnectTo();
+    if (connectAddress_.empty()) {
+        return CURLE_OK;
+    }
+    std::string host;
+    std::string port;
+    if (!urlHostAndPort(url_, host, port)) {
+        return CURLE_URL_MALFORMAT;
+    }
+    const bool ipv6 = connectAddress_.find(':') != std::string::npos && connectAddress_.front() != '[';
+    const std::string target = ipv6 ? "[" + connectAddress_ + "]" : connectAddress_;
+    const std::string entry = host + ":" + port + ":" + target + ":" + port;
+    connectTo_ = curl_slist_append(nullptr, entry.c_str());
+    if (connectTo_ == nullptr) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    PELLORA_SETOPT(handle, CURLOPT_CONNECT_TO, connectTo_);
+    return CURLE_OK;
+}
+
+int CurlTransfer::onProgress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    (void)ultotal;
+    if (progress_ == nullptr) {
+        return 0;
+    }
+    if (progress_->isCanceled()) {
+        return -1;
+    }
+    if (progressUpload_) {
+        progress_->progress(static_cast<double>(progressTotal_),
+                            static_cast<double>(progressOffset_ + ulnow));
+    } else if (progressTotal_ != 0) {
+        progress_->progress(static_cast<double>(progressTotal_),
+                            static_cast<double>(progressOffset_ + dlnow));
+    } else if (dltotal != 0) {
+        progress_->progress(static_cast<double>(progressOffset_ + dltotal),
+                            static_cast<double>(progressOffset_ + dlnow));
+    }
+    return 0;
+}
+
+size_t curlWriteCallback(char* data, size_t size, size_t count, void* response) {
+    if (response == nullptr) {
+        return 0;
+    }
+    return static_cast<HttpResponse*>(response)->onData(data, size * count);
+}
+
+size_t curlHeaderCallback(char* data, size_t size, size_t count, void* response) {
+    if (response == nullptr) {
+        return 0;
+    }
+    return static_cast<HttpResponse*>(response)->onHeader(data, size * count);
+}
+
+int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* debugInfo) {
+    (void)handle;
+    auto* info = static_cast<CurlDebugInfo*>(debugInfo);
+    if (info == nullptr) {
+        return 0;
+    }
+    if (type == CURLINFO_TEXT) {
+        info->text.append(data, size);
+    } else if (type == CURLINFO_HEADER_OUT) {
+        // Runs of printable bytes are the lines; a byte outside the range ends a run, so line ends
+        // cut the lines and empty lines vanish. A run still open at the end is dropped.
+        size_t begin = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c == 0) {
+                break;
+            }
+            if (c >= 0x20 && c <= 0x7F) {
+                continue;
+            }
+            if (i > begin) {
+                info->sentHeaders.emplace_back(data + begin, i - begin);
+            }
+            begin = i + 1;
+        }
+    }
+    return 0;
+}
+
+int curlProgressCallback(void* transfer, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                         curl_off_t ulnow) {
+    if (transfer == nullptr) {
+        return 0;
+    }
+    return static_cast<CurlTransfer*>(transfer)->onProgress(dltotal, dlnow, ultotal, ulnow);
+}
+
+#undef PELLORA_SETOPT
+
+}  // namespace pellora

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/util/StdioFile.h"
+
+#include <curl/curl.h>
+
+#include <string>
+#include <vector>
+
+namespace pellora {
+
+class HttpResponse;
+class IProcessCallback;
+
+// libcurl's own report of an exchange, emptied before every perform.
+struct CurlDebugInfo {
+    std::string text;                      // informational text
+    std::vector<std::string> sentHeaders;  // request header lines as sent, without line ends
+};
+
+// The addresses an exchange used, as libcurl reports them after the perform.
+struct CurlAddressInfo {
+    std::string primaryIp;
+    int primaryPort = 0;
+    std::string localIp;
+    int localPort = 0;
+};
+
+// The libcurl side of one request: options, body and the records of the last exchange. Performs
+// on an easy handle taken from the handle pool.
+class CurlTransfer {
+public:
+    enum Method { kMethodNone = 0, kMethodGet = 1, kMethodPost = 2, kMethodPut = 3, kMethodDelete = 4 };
+
+    CurlTransfer();
+    ~CurlTransfer();
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    void setUrl(const std::string& url) { url_ = url; }
+    const std::string& getUrl() const { return url_; }
+    // False when libcurl cannot append the line.
+    bool appendHeader(const std::string& line);
+    bool hasHeaders() const { return headers_ != nullptr; }
+
+    void setMethod(int method) { method_ = method; }
+    int getMethod() const { return method_; }
+    // A copy of the bytes; for a file, its path.
+    void setBody(const char* data, int size, bool isFile);
+    std::string getBodyData() const { return body_; }
+    int getBodySize() const { return bodySize_; }
+    bool isBodyFile() const { return bodyIsFile_; }
+
+    // Seconds; 0 leaves the option unset.
+    void setTimeouts(int total, int connect);
+    int getTotalTimeout() const { return totalTimeout_; }
+    int getConnectTimeout() const { return connectTimeout_; }
+    void setSkipHostCheck(bool skip) { skipHostCheck_ = skip; }
+    bool getSkipHostCheck() const { return skipHostCheck_; }
+    void setConnectAddress(const std::string& ip) { connectAddress_ = ip; }
+    const std::string& getConnectAddress() const { return connectAddress_; }
+    void setDnsCacheOff(bool off) { dnsCacheOff_ = off; }
+    bool getDnsCacheOff() const { return dnsCacheOff_; }
+    void setOwnProxy(const std::string& hostPort) { ownProxy_ = hostPort; }
+    const std::string& getOwnProxy() const { return ownProxy_; }
+    void setProgress(IProcessCallback* callback, bool upload, long long offset, long long total);
+    // Bytes per second; -1 leaves the option unset.
+    void setMaxRecvSpeed(long long bytesPerSecond) { maxRecvSpeed_ = bytesPerSecond; }
+    void setMaxSendSpeed(long long bytesPerSecond) { maxSendSpeed_ = bytesPerSecond; }
+    long long getMaxRecvSpeed() const { return maxRecvSpeed_; }
+    long long getMaxSendSpeed() const { return maxSendSpeed_; }
+
+    // libcurl's text for the last failure, "" when it wrote none.
+    const char* getErrorBuffer() const { return errorBuffer_; }
+    CurlDebugInfo getDebugInfo() const { return debugInfo_; }
+    CurlAddressInfo getAddressInfo() const { return addressInfo_; }
+
+    // One exchange on a pooled handle of the URL's host; libcurl's code. A handle goes back to the
+    // pool only after success; a failure discards every pooled handle of the host.
+    int performPooled(HttpResponse& response, bool followLocation);
+    // Sets the options in order and performs; the first option that fails ends it with its code.
+    int setupAndPerform(HttpResponse& response, CURL* handle);
+
+    // Called by libcurl during the transfer.
+    int onProgress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+
+private:
+    CURLcode applyProxy(CURL* handle);
+    CURLcode applyMethod(CURL* handle);
+    CURLcode applyBody(CURL* handle);
+    CURLcode applyConnectAddress(CURL* handle);
+    void freeConnectTo();
+
+    std::string url_;
+    curl_slist* headers_ = nullptr;
+    int method_ = kMethodNone;
+    std::string body_;
+    int bodySize_ = 0;
+    bool bodyIsFile_ = false;
+    StdioFile uploadFile_;
+    char errorBuffer_[CURL_ERROR_SIZE];
+    int totalTimeout_ = 0;
+    int connectTimeout_ = 0;
+    bool skipHostCheck_ = false;
+    bool dnsCacheOff_ = false;
+    std::string connectAddress_;
+    curl_slist* connectTo_ = nullptr;
+    std::string ownProxy_;
+    CurlDebugInfo debugInfo_;
+    CurlAddressInfo addressInfo_;
+    IProcessCallback* progress_ = nullptr;
+    bool progressUpload_ = false;
+    long long progressOffset_ = 0;
+    long long progressTotal_ = 0;
+    long long maxRecvSpeed_ = -1;
+    long long maxSendSpeed_ = -1;
+};
+
+// libcurl callbacks; the user pointers are the response, the debug record and the transfer.
+size_t curlWriteCallback(char* data, size_t size, size_t count, void* response);
+size_t curlHeaderCallback(char* data, size_t size, size_t count, void* response);
+int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* debugInfo);
+int curlProgressCallback(void* transfer, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                         curl_off_t ulnow);
+
+}  // namespace pellora

@@ -1,0 +1,130 @@
+#include "core/transport/HttpResponse.h"
+
+#include "core/util/FileUtil.h"
+#include "core/util/Gzip.h"
+#include "core/util/StdioFile.h"
+#include "core/util/TextUtil.h"
+
+#include <cstring>
+
+namespace pellora {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isStatusLine(const char* line, size_t n) {
+    return n >= 5 && std::memcmp(line, "HTTP/", 5) == 0;
+}
+
+// The status of a line "HTTP/x yyy reason"; 0 when it has none.
+int parseStatus(const char* line, size_t n) {
+    size_t i = 5;
+    while (i < n && !isBlank(line[i])) {
+        ++i;
+    }
+    while (i < n && isBlank(line[i])) {
+        ++i;
+    }
+    int status = 0;
+    int digits = 0;
+    for (; i < n && digits < 3 && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {
+        status = status * 10 + (line[i] - '0');
+    }
+    return digits == 3 ? status : 0;
+}
+
+}  // namespace
+
+HttpResponse::HttpResponse() = default;
+
+HttpResponse::HttpResponse(const std::string& path)
+    : writesToFile_(true), bodyFile_(std::make_unique<StdioFile>(path)) {
+    bodyFile_->open(kFileModeAppend);
+}
+
+HttpResponse::~HttpResponse() = default;
+HttpResponse::HttpResponse(HttpResponse&&) noexcept = default;
+HttpResponse& HttpResponse::operator=(HttpResponse&&) noexcept = default;
+
+size_t HttpResponse::onData(const char* data, size_t n) {
+    // The status line has been seen before the first body byte: only a 2xx body belongs in the file.
+    const bool toFile = writesToFile_ && answerStatus_ >= 200 && answerStatus_ <= 299;
+    if (!toFile) {
+        body_.append(data, n);
+        return n;
+    }
+    if (!bodyFile_) {
+        return 0;
+    }
+    const int written = writeWithRetry(*bodyFile_, data, static_cast<int>(n));
+    return written > 0 ? static_cast<size_t>(written) : 0;
+}
+
+size_t HttpResponse::onHeader(const char* data, size_t n) {
+    headers_.emplace_back(data, n);
+    if (isStatusLine(data, n)) {
+        startAnswer(data, n);
+    } else if (!gzipDecided_) {
+        const int match = matchHeader(data, n, "Content-Encoding", "gzip");
+        if (match >= 0) {
+            gzipDecided_ = true;
+            gzip_ = match == 0;
+        }
+    }
+    return n;
+}
+
+void HttpResponse::startAnswer(const char* line, size_t n) {
+    // A new answer in the same exchange (after an interim answer or a followed redirect): what came
+    // before it is no part of the result.
+    answerStatus_ = parseStatus(line, n);
+    discardBody();
+}
+
+void HttpResponse::discardBody() {
+    body_.clear();
+    gzipDecided_ = false;
+    gzip_ = false;
+}
+
+void HttpResponse::finish(int curlCode, int status) {
+    curlCode_ = curlCode;
+    status_ = status;
+    if (isGzip()) {
+        body_ = gunzip(body_);
+    }
+    // A redirect is followed next on the same response; its answer still goes to the file.
+    const bool followsRedirect = curlCode == 0 && (status == 301 || status == 302);
+    if (bodyFile_ && !followsRedirect) {
+        bodyFile_->close();
+        bodyFile_.reset();
+    }
+}
+
+int HttpResponse::matchHeader(const char* line, size_t length, const char* name, const char* value) {
+    size_t i = 0;
+    while (i < length && isBlank(line[i])) {
+        ++i;
+    }
+    const size_t nameLength = std::strlen(name);
+    if (length - i < nameLength || !equalsNoCaseN(line + i, name, static_cast<unsigned>(nameLength))) {
+        return -1;
+    }
+    i += nameLength;
+    while (i < length && line[i] == ':') {
+        ++i;
+    }
+    while (i < length && isBlank(line[i])) {
+        ++i;
+    }
+    const size_t valueLength = std::strlen(value);
+    if (length - i >= valueLength && equalsNoCaseN(line + i, value, static_cast<unsigned>(valueLength))) {
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace pellora

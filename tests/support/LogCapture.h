@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/logging/NimbLogTask.h"
+
+namespace pellora::test {
+
+// Installs itself as the kit's log writer while it lives (the previous writer comes back after)
+// and keeps every block written, each block joined into one text. Optionally forwards the blocks
+// to another writer, e.g. the daily file writer.
+class LogCapture {
+public:
+    explicit LogCapture(std::shared_ptr<NimbLogTask::ILogWrite> forwardTo = nullptr);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Waits until every block queued before this call has been written (blocks are written in
+    // push order); false on time-out.
+    bool sync(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // The blocks written so far (sentinel blocks of sync left out).
+    std::vector<std::string> blocks() const;
+    // The first block holding text; "" when none.
+    std::string blockContaining(const std::string& text) const;
+    // Most write calls that overlapped in time.
+    int maxConcurrentWrites() const;
+
+private:
+    class Writer;
+
+    std::shared_ptr<Writer> writer_;
+    std::shared_ptr<NimbLogTask::ILogWrite> previous_;
+};
+
+}  // namespace pellora::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QTemporaryDir;
+
+namespace pellora::test {
+
+class PeerProcess;
+
+// Real proxies on a free loopback port, each from a folder of its own, started by the constructor
+// in the foreground and stopped by the destructor. Each throws std::runtime_error when its program
+// is missing or does not start.
+
+// An HTTP proxy (tinyproxy); with a user, it demands those credentials.
+class HttpProxyServer {
+public:
+    explicit HttpProxyServer(const std::string& user = "", const std::string& password = "");
+    ~HttpProxyServer();
+
+    int port() const { return port_; }
+    // One line per request, "CONNECT 127.0.0.1:443" among them.
+    std::string log() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::string dir_;
+    int port_ = 0;
+    std::unique_ptr<PeerProcess> process_;
+};
+
+// A SOCKS4 and SOCKS5 proxy without authentication (dante).
+class SocksProxyServer {
+public:
+    SocksProxyServer();
+    ~SocksProxyServer();
+
+    int port() const { return port_; }
+    // dante's log: a line per connection it passed.
+    std::string log() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::string dir_;
+    int port_ = 0;
+    std::unique_ptr<PeerProcess> process_;
+};
+
+// A SOCKS5 proxy that demands a user name and password (microsocks; dante checks passwords only
+// against the system's accounts).
+class SocksAuthProxyServer {
+public:
+    SocksAuthProxyServer(const std::string& user, const std::string& password);
+    ~SocksAuthProxyServer();
+
+    int port() const { return port_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    int port_ = 0;
+    std::unique_ptr<PeerProcess> process_;
+};
+
+}  // namespace pellora::test
