@@ -1,5 +1,6 @@
 #include "api/NimbModule.h"
 
+#include "core/address/ResolverHook.h"
 #include "core/config/NimbConfig.h"
 #include "core/task/PoolThread.h"
 #include "core/transport/NetworkSettings.h"
@@ -20,6 +21,8 @@ bool NimbModule::initialize() {
         return true;
     }
     NetworkSettings::instance().globalInit();
+    setResolverHookEnabled(true);
+    installResolverHook();
     return true;
 }
 
@@ -35,6 +38,7 @@ bool NimbModule::release() {
     if (count > 0) {
         return false;
     }
+    uninstallResolverHook();
     NetworkSettings::instance().globalCleanup();
     return true;
 }
