@@ -1,5 +1,6 @@
 #include "pellora/CorpMemberInfo.h"
 
+#include "model/PersonReading.h"
 #include "model/RecordReading.h"
 
 namespace pellora {
@@ -29,12 +30,7 @@ CorpMemberInfo CorpMemberInfo::fromJsonObject(const JsonQtValue& json) {
     member.comment = text(json, "comment");
     member.order = int64Or(json, "order");
     member.account = text(json, "account");
-
-    const JsonQtValue extends = getJsonMemberOrNull(json, "extends");
-    if (!extends.isNull()) {
-        member.email = text(extends, "email");
-        member.phone = text(extends, "phone");
-    }
+    readExtends(json, member);
     return member;
 }
 

@@ -1,5 +1,6 @@
 #include "pellora/GroupInfoV3.h"
 
+#include "model/PersonReading.h"
 #include "model/RecordReading.h"
 
 namespace pellora {
@@ -13,10 +14,7 @@ GroupCreatorV3::~GroupCreatorV3() = default;
 
 GroupCreatorV3 GroupCreatorV3::fromJsonObject(const JsonQtValue& json) {
     GroupCreatorV3 creator;
-    creator.id = text(json, "id");
-    creator.name = text(json, "name");
-    creator.avatar = text(json, "avatar");
-    creator.corpid = text(json, "corpid");
+    readPersonIdentity(json, creator);
     return creator;
 }
 
@@ -27,18 +25,11 @@ GroupUserInfoV3::~GroupUserInfoV3() = default;
 
 GroupUserInfoV3 GroupUserInfoV3::fromJsonObject(const JsonQtValue& json) {
     GroupUserInfoV3 member;
-    member.id = text(json, "id");
-    member.name = text(json, "name");
-    member.avatar = text(json, "avatar");
-    member.corpid = text(json, "corpid");
+    readPersonIdentity(json, member);
     member.role = text(json, "role");
     member.status = text(json, "status");
     member.account = text(json, "account");
-    const JsonQtValue extends = getJsonMemberOrNull(json, "extends");
-    if (!extends.isNull()) {
-        member.email = text(extends, "email");
-        member.phone = text(extends, "phone");
-    }
+    readExtends(json, member);
     return member;
 }
 

@@ -1,24 +1,11 @@
 #include "pellora/Link.h"
 
+#include "model/PersonReading.h"
 #include "model/RecordReading.h"
 
 namespace pellora {
 
 using namespace reading;
-
-namespace {
-
-// E-mail and phone of a person, read only when "extends" is present and not null.
-template <typename Person>
-void readExtends(const JsonQtValue& json, Person& person) {
-    const JsonQtValue extends = getJsonMemberOrNull(json, "extends");
-    if (!extends.isNull()) {
-        person.email = text(extends, "email");
-        person.phone = text(extends, "phone");
-    }
-}
-
-}  // namespace
 
 Creator::Creator() : vip(0) {}
 Creator::Creator(const Creator& other) = default;
@@ -27,10 +14,7 @@ Creator::~Creator() = default;
 
 Creator Creator::fromJsonObject(const JsonQtValue& json) {
     Creator creator;
-    creator.id = text(json, "id");
-    creator.name = text(json, "name");
-    creator.avatar = text(json, "avatar");
-    creator.corpid = text(json, "corpid");
+    readPersonIdentity(json, creator);
     creator.vip = intOr(json, "vip");
     readExtends(json, creator);
     return creator;
@@ -43,10 +27,7 @@ Modifier::~Modifier() = default;
 
 Modifier Modifier::fromJsonObject(const JsonQtValue& json) {
     Modifier modifier;
-    modifier.id = text(json, "id");
-    modifier.name = text(json, "name");
-    modifier.avatar = text(json, "avatar");
-    modifier.corpid = text(json, "corpid");
+    readPersonIdentity(json, modifier);
     return modifier;
 }
 

@@ -6,6 +6,7 @@
 #include "pellora/UserInfo.h"
 #include "pellora/UserProfile.h"
 #include "pellora/VipInfo.h"
+#include "support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +25,7 @@ static_assert(std::is_trivially_copyable<SpaceInfo>::value &&
 static_assert(!std::is_default_constructible<S3AuthInfo>::value,
               "avatar credentials are only built complete");
 
-template <typename T>
-T parse(const std::string& json) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << "fixture is not JSON: " << json;
-    return T::fromJsonObject(doc.root());
-}
-
-// The message of the failure a parse ends with, or "" when it succeeds.
-template <typename T>
-std::string failureOf(const std::string& json) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << "fixture is not JSON: " << json;
-    try {
-        T::fromJsonObject(doc.root());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using namespace test;
 
 const char* const kUserAnswer = R"({
     "result": "ok",

@@ -9,6 +9,7 @@
 #include "pellora/ResourceInfo.h"
 #include "pellora/RoamingExistFileInfo.h"
 #include "pellora/RoamingInfo.h"
+#include "support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace pellora {
@@ -37,68 +37,7 @@ static_assert(std::is_trivially_copyable<ClientConfig>::value &&
                   std::is_trivially_destructible<ClientConfig>::value,
               "all-number records stay trivial");
 
-// A JSON object written member by member, so a case can drop or replace one member.
-class Obj {
-public:
-    Obj(std::initializer_list<std::pair<std::string, std::string>> members) : members_(members) {}
-
-    Obj with(const std::string& key, const std::string& valueJson) const {
-        Obj copy = without(key);
-        copy.members_.emplace_back(key, valueJson);
-        return copy;
-    }
-    Obj without(const std::string& key) const {
-        Obj copy = *this;
-        copy.members_.clear();
-        for (const auto& member : members_) {
-            if (member.first != key) {
-                copy.members_.push_back(member);
-            }
-        }
-        return copy;
-    }
-    std::string json() const {
-        std::string out = "{";
-        for (const auto& member : members_) {
-            if (out.size() > 1) {
-                out += ',';
-            }
-            out += '"' + member.first + "\":" + member.second;
-        }
-        return out + "}";
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> members_;
-};
-
-// The parse of one JSON text: "=" and a rendering of the result, or the failure's message.
-std::string outcome(const std::string& json, const std::function<std::string(const JsonQtValue&)>& read) {
-    JsonQtDocument doc;
-    if (!doc.parse(json)) {
-        ADD_FAILURE() << "fixture is not JSON: " << json;
-        return "bad fixture";
-    }
-    try {
-        return "=" + read(doc.root());
-    } catch (const std::exception& e) {
-        return std::string("error: ") + e.what();
-    }
-}
-
-template <typename T>
-T parse(const std::string& json) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << json;
-    return T::fromJsonObject(doc.root());
-}
-
-const std::string kNoKey = "error: json object don't has the key!";
-const std::string kNotString = "error: json value is not a string.";
-const std::string kNotInt64 = "error: json can not convert to int64.";
-const std::string kNotBool = "error: json value is not a bool.";
-const std::string kNotArray = "error: json is not a array.";
-const std::string kNotObject = "error: must be json object or null!";
+using namespace test;
 
 const Obj kFile = {
     {"fsha", "\"3f786850e387550fdab836ed7e6dc881de23001b\""},

@@ -9,6 +9,7 @@
 #include "pellora/RoamingInfo.h"
 #include "pellora/RoamingInfoV3.h"
 #include "pellora/SearchFilesResult.h"
+#include "support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,71 +40,11 @@ static_assert(std::is_trivially_copyable<BatchProgress>::value &&
                   std::is_trivially_destructible<BatchProgress>::value,
               "all-number records stay trivial");
 
-const char* const kNoKey = "error: json object don't has the key!";
-const char* const kNotString = "error: json value is not a string.";
-const char* const kNotInt64 = "error: json can not convert to int64.";
-const char* const kNotBool = "error: json value is not a bool.";
-const char* const kNotObject = "error: must be json object or null!";
+using namespace test;
 
 // 2^53 + 1: no double holds it, so only an exact path keeps it.
 const char* const kBigId = "9007199254740993";
 const long long kBigIdValue = 9007199254740993LL;
-
-// A JSON object written member by member, so a case can drop or replace one member.
-class Obj {
-public:
-    Obj(std::initializer_list<std::pair<std::string, std::string>> members) : members_(members) {}
-
-    Obj with(const std::string& key, const std::string& valueJson) const {
-        Obj copy = without(key);
-        copy.members_.emplace_back(key, valueJson);
-        return copy;
-    }
-    Obj without(const std::string& key) const {
-        Obj copy = *this;
-        copy.members_.clear();
-        for (const auto& member : members_) {
-            if (member.first != key) {
-                copy.members_.push_back(member);
-            }
-        }
-        return copy;
-    }
-    std::string json() const {
-        std::string out = "{";
-        for (const auto& member : members_) {
-            if (out.size() > 1) {
-                out += ',';
-            }
-            out += '"' + member.first + "\":" + member.second;
-        }
-        return out + "}";
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> members_;
-};
-
-// The parse of one JSON text: "=" and a rendering of the result, or "error: " and the message.
-std::string outcome(const std::string& json, const std::function<std::string(const JsonQtValue&)>& read) {
-    JsonQtDocument doc;
-    if (!doc.parse(json)) {
-        ADD_FAILURE() << "fixture is not JSON: " << json;
-        return "bad fixture";
-    }
-    try {
-        return "=" + read(doc.root());
-    } catch (const std::exception& e) {
-        return std::string("error: ") + e.what();
-    }
-}
-
-template <typename Record>
-Record parse(const std::string& json) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << json;
-    return Record::fromJsonObject(doc.root());
-}
 
 template <typename Tag, typename Record>
 std::vector<Record> parseList(const std::string& json) {

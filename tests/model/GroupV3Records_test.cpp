@@ -2,11 +2,11 @@
 #include "model/GroupV3Tags.h"
 #include "pellora/GroupInfoV3.h"
 #include "pellora/Link.h"
+#include "support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <exception>
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -18,29 +18,7 @@ static_assert(!std::is_polymorphic<GroupInfoV3>::value && !std::is_polymorphic<L
                   !std::is_polymorphic<Member>::value,
               "group and link records are plain values");
 
-template <typename T>
-T parse(const std::string& json) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << "fixture is not JSON: " << json;
-    return T::fromJsonObject(doc.root());
-}
-
-// The message of the failure a parse ends with, or "" when it succeeds.
-std::string failureOf(const std::string& json, const std::function<void(const JsonQtValue&)>& read) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << "fixture is not JSON: " << json;
-    try {
-        read(doc.root());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-template <typename T>
-std::string failureOf(const std::string& json) {
-    return failureOf(json, [](const JsonQtValue& root) { T::fromJsonObject(root); });
-}
+using namespace test;
 
 const char* const kGroupAnswer = R"({
     "id": 9007199254740993,

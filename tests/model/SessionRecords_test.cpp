@@ -1,13 +1,12 @@
-#include "core/json/JsonQtDocument.h"
 #include "pellora/AccountVerify.h"
 #include "pellora/LoginUserInfo.h"
 #include "pellora/OAuthToken.h"
 #include "pellora/Session.h"
 #include "pellora/TwiceVerifyStatus.h"
+#include "support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -18,25 +17,7 @@ namespace {
 static_assert(!std::is_polymorphic<Session>::value && !std::is_polymorphic<SessionExt>::value,
               "sessions are plain values");
 
-template <typename T>
-T parse(const std::string& json) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << "fixture is not JSON: " << json;
-    return T::fromJsonObject(doc.root());
-}
-
-// The message of the failure a parse ends with, or "" when it succeeds.
-template <typename T>
-std::string failureOf(const std::string& json) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << "fixture is not JSON: " << json;
-    try {
-        T::fromJsonObject(doc.root());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using namespace test;
 
 TEST(SessionRecord, SignInAnswerGivesEveryField) {
     const Session session = parse<Session>(R"({

@@ -9,6 +9,7 @@
 #include "pellora/Tq7BlockUploadInfo.h"
 #include "pellora/UnivDownloadInfo.h"
 #include "pellora/UnivUploadAuthInfo.h"
+#include "support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +27,7 @@ static_assert(!std::is_polymorphic<UnivUploadAuthInfo>::value &&
                   !std::is_polymorphic<QiNiuUploadState>::value,
               "storage records are plain values");
 
-const char* const kNoKey = "error: json object don't has the key!";
-const char* const kNotString = "error: json value is not a string.";
-const char* const kNotInt64 = "error: json can not convert to int64.";
-const char* const kNotArray = "error: json is not a array.";
-const char* const kNotObject = "error: must be json object or null!";
-
-// The parse of one JSON text: "=" and a rendering of the result, or "error: " and the message.
-std::string outcome(const std::string& json, const std::function<std::string(const JsonQtValue&)>& read) {
-    JsonQtDocument doc;
-    if (!doc.parse(json)) {
-        ADD_FAILURE() << "fixture is not JSON: " << json;
-        return "bad fixture";
-    }
-    try {
-        return "=" + read(doc.root());
-    } catch (const std::exception& e) {
-        return std::string("error: ") + e.what();
-    }
-}
+using namespace test;
 
 // What a view gave: "=" and a rendering, "nimb <code>: <message>" for the kit's exception, or
 // "other: <message>" for anything else (which a view must never let out).
@@ -69,13 +52,6 @@ UnivDownloadInfo download(const std::string& answer, const std::string& store) {
     JsonQtDocument doc;
     EXPECT_TRUE(doc.parse(answer)) << answer;
     return UnivDownloadInfo::fromJsonObject(doc.root(), store);
-}
-
-template <typename Record>
-Record parse(const std::string& json) {
-    JsonQtDocument doc;
-    EXPECT_TRUE(doc.parse(json)) << json;
-    return Record::fromJsonObject(doc.root());
 }
 
 // --- upload authorisations ---------------------------------------------------------------------

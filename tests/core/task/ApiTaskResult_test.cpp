@@ -13,51 +13,14 @@
 #include "core/task/ApiTaskResultVoid.h"
 #include "core/task/DefCancelRooter.h"
 #include "core/task/JsonFieldParsers.h"
+#include "support/RecordingCallback.h"
 
 namespace pellora {
 namespace {
 
-using Failure = std::tuple<int, std::string, std::string>;
-
-// A host callback that records what reaches it.
-template <typename T>
-class RecordingCallback : public INimbCallback<T> {
-public:
-    bool isCanceled() override { return canceled; }
-    void onSuccessed(const T& value) override {
-        values.push_back(value);
-        if (throwOnSuccess) {
-            throw std::runtime_error("host failed");
-        }
-    }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        failures.emplace_back(code, result, message);
-    }
-
-    bool canceled = false;
-    bool throwOnSuccess = false;
-    std::vector<T> values;
-    std::vector<Failure> failures;
-};
-
-class RecordingVoidCallback : public INimbCallbackVoid {
-public:
-    bool isCanceled() override { return canceled; }
-    void onSuccessed() override {
-        ++successes;
-        if (throwOnSuccess) {
-            throw std::runtime_error("host failed");
-        }
-    }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        failures.emplace_back(code, result, message);
-    }
-
-    bool canceled = false;
-    bool throwOnSuccess = false;
-    int successes = 0;
-    std::vector<Failure> failures;
-};
+using test::Failure;
+using test::RecordingCallback;
+using test::RecordingVoidCallback;
 
 // A record whose parser requires its member "id".
 struct Record {

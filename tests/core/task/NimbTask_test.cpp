@@ -4,7 +4,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "core/logging/LogSettings.h"
@@ -16,30 +15,13 @@
 #include "core/task/TaskType.h"
 #include "core/transport/NimbException.h"
 #include "support/LogCapture.h"
+#include "support/RecordingCallback.h"
 
 namespace pellora {
 namespace {
 
-using Failure = std::tuple<int, std::string, std::string>;
-
-class HostCallback : public INimbCallbackVoid {
-public:
-    bool isCanceled() override { return canceled; }
-    void onSuccessed() override {
-        ++successes;
-        if (throwOnSuccess) {
-            throw std::runtime_error("host failed");
-        }
-    }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        failures.emplace_back(code, result, message);
-    }
-
-    bool canceled = false;
-    bool throwOnSuccess = false;
-    int successes = 0;
-    std::vector<Failure> failures;
-};
+using test::Failure;
+using HostCallback = test::RecordingVoidCallback;
 
 // A task whose work the test gives; it answers through an adapter that is also its cancel source,
 // as every client's task does.
