@@ -1,5 +1,6 @@
 #include "api/NimbModule.h"
 
+#include "core/address/ResolverHook.h"
 #include "core/config/NimbConfig.h"
 #include "core/task/PoolThread.h"
 #include "core/task/TaskPoolRegistry.h"
@@ -22,6 +23,8 @@ bool NimbModule::initialize() {
     }
     NetworkSettings::instance().globalInit();
     TaskPoolRegistry::instance().resume();
+    setResolverHookEnabled(true);
+    installResolverHook();
     return true;
 }
 
@@ -39,6 +42,7 @@ bool NimbModule::release() {
     }
     // Tasks still queued find the stop flag and end as cancelled.
     TaskPoolRegistry::instance().shutdown();
+    uninstallResolverHook();
     NetworkSettings::instance().globalCleanup();
     return true;
 }

@@ -244,9 +244,9 @@ TEST_F(NimbConfigTest, ReadersSeeWholeValuesWhileTheHostWrites) {
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         while (!stop) {
+            // Each read is one whole value the host wrote (a torn string would mix lengths and bytes).
             const std::string id = config_.getAccessId();
-            const std::string secret = config_.getSecretKey();
-            ASSERT_TRUE(id.size() == secret.size() || id == "dGVzdC1hY2Nlc3MtaWQtMQ==") << id << " " << secret;
+            ASSERT_TRUE(id == "dGVzdC1hY2Nlc3MtaWQtMQ==" || id == std::string(id.size(), 'x')) << id;
             config_.getContext();
             config_.getWorkFolder();
         }
