@@ -1,5 +1,8 @@
 #include "api/NimbModule.h"
 
+#include "api/NimbAccount.h"
+#include "api/NimbNotice.h"
+
 #include "core/address/ResolverHook.h"
 #include "core/config/NimbConfig.h"
 #include "core/task/PoolThread.h"
@@ -13,9 +16,13 @@ NimbModule& NimbModule::instance() {
     return module;
 }
 
-NimbModule::NimbModule() { initialize(); }
+NimbModule::NimbModule() {
+    initialize();
+}
 
-NimbModule::~NimbModule() { release(); }
+NimbModule::~NimbModule() {
+    release();
+}
 
 bool NimbModule::initialize() {
     if (++startCount_ != 1) {
@@ -47,10 +54,24 @@ bool NimbModule::release() {
     return true;
 }
 
-INimbConfig* NimbModule::getConfig() { return &NimbConfig::instance(); }
+INimbConfig* NimbModule::getConfig() {
+    return &NimbConfig::instance();
+}
 
-INimbConfig* getModuleConfig() { return GetNimbModule()->getConfig(); }
+std::unique_ptr<INimbAccount> NimbModule::createAccount() {
+    return std::make_unique<NimbAccount>();
+}
+
+std::unique_ptr<INimbNotice> NimbModule::createNotice() {
+    return std::make_unique<NimbNotice>();
+}
+
+INimbConfig* getModuleConfig() {
+    return GetNimbModule()->getConfig();
+}
 
 }  // namespace pellora
 
-extern "C" PELLORA_EXPORT pellora::INimbModule* GetNimbModule() { return &pellora::NimbModule::instance(); }
+extern "C" PELLORA_EXPORT pellora::INimbModule* GetNimbModule() {
+    return &pellora::NimbModule::instance();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "pellora/INimbModule.h"
 
@@ -15,6 +16,8 @@ public:
     ~NimbModule() override;
     bool release() override;
     INimbConfig* getConfig() override;
+    std::unique_ptr<INimbAccount> createAccount() override;
+    std::unique_ptr<INimbNotice> createNotice() override;
 
     NimbModule(const NimbModule&) = delete;
     NimbModule& operator=(const NimbModule&) = delete;

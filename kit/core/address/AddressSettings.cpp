@@ -3,26 +3,42 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/util/MutexHolder.h"
+
 namespace pellora {
 
 namespace {
-std::mutex cacheFolderLock;
-std::string cacheFolder;
+
+MutexHolder& cacheFolderLock() {
+    static MutexHolder lock;
+    return lock;
+}
+
+std::string& cacheFolder() {
+    static std::string folder;
+    return folder;
+}
+
 std::atomic<bool> httpDnsEnabled{true};
+
 }  // namespace
 
 void setHostCacheFolder(const std::string& folder) {
-    std::lock_guard<std::mutex> guard(cacheFolderLock);
-    cacheFolder = folder;
+    std::lock_guard<MutexHolder> guard(cacheFolderLock());
+    cacheFolder() = folder;
 }
 
 std::string getHostCacheFolder() {
-    std::lock_guard<std::mutex> guard(cacheFolderLock);
-    return cacheFolder;
+    std::lock_guard<MutexHolder> guard(cacheFolderLock());
+    return cacheFolder();
 }
 
-void setHttpDnsEnabled(bool enabled) { httpDnsEnabled = enabled; }
+void setHttpDnsEnabled(bool enabled) {
+    httpDnsEnabled = enabled;
+}
 
-bool isHttpDnsEnabled() { return httpDnsEnabled; }
+bool isHttpDnsEnabled() {
+    return httpDnsEnabled;
+}
 
 }  // namespace pellora

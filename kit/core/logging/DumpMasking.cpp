@@ -1,6 +1,7 @@
 #include "core/logging/DumpMasking.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -228,12 +229,33 @@ void removePasswordField(std::string& text) {
     });
 }
 
+void maskSessionPaths(std::string& text) {
+    static const std::string kSessionPath = "/api/session/";
+    const std::string lowerText = lower(text);
+    size_t at = 0;
+    while ((at = lowerText.find(kSessionPath, at)) != std::string::npos) {
+        size_t begin = at + kSessionPath.size();
+        for (const char* named : {"redirect/", "exchange/"}) {
+            if (lowerText.compare(begin, std::strlen(named), named) == 0) {
+                begin += std::strlen(named);
+            }
+        }
+        size_t end = begin;
+        while (end < text.size() && text[end] != '/' && !endsQueryValue(text[end]) && text[end] != '?') {
+            ++end;
+        }
+        maskRange(text, begin, end);
+        at = end;
+    }
+}
+
 void maskSecretValues(std::string& text) {
     for (const char* name : kSecretNames) {
         forEachMember(text, name,
                       [&text](size_t, const ValueSpan& span) { maskRange(text, span.begin, span.end); });
         maskQueryValues(text, name);
     }
+    maskSessionPaths(text);
 }
 
 std::string maskSecrets(const std::string& text) {

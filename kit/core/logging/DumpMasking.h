@@ -26,6 +26,9 @@ void removePasswordField(std::string& text);
 // access_token, refresh_token, mac_key, appkey, smscode, chkcode, secure_key, token, uptoken and
 // signature; names compare ignoring case.
 void maskSecretValues(std::string& text);
+// Masks the session ids that account paths carry enciphered: the segment after "/api/session/" (after
+// "/api/session/redirect/" and "/api/session/exchange/" the one after that); part of maskSecretValues.
+void maskSessionPaths(std::string& text);
 // removePasswordField, then maskSecretValues, on a copy.
 std::string maskSecrets(const std::string& text);
 

@@ -6,6 +6,8 @@
 #include "core/logging/TaskLog.h"
 #include "core/task/TaskType.h"
 #include "core/transport/NimbException.h"
+#include "core/usage/InfoCollectEvents.h"
+#include "core/usage/InfoCollectFields.h"
 #include "core/util/TextUtil.h"
 
 namespace pellora {
@@ -24,6 +26,19 @@ std::string orUnknown(const char* text) {
 
 std::string orUnknown(const std::string& text) {
     return text.empty() ? std::string("unknown") : text;
+}
+
+// The collect flags of a sign-in, whose outcome is reported as a usage event.
+constexpr int kLoginCollectFlags = 0x1 | 0x8;
+
+// A usage event must not turn the task's outcome around or leave the pool thread: when it cannot
+// be sent (an invalid platform id, which the sender has logged) it is dropped.
+template <typename Fire>
+void fireLoginEvent(Fire fire) {
+    try {
+        fire();
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -61,21 +76,30 @@ void NimbTaskEcho::onFail(const std::string& result, const std::string& message)
     log("}-", kLogInfo);
 }
 
-void NimbTaskEcho::onException(const NimbException& exception, int /*collectFlags*/) {
+void NimbTaskEcho::onException(const NimbException& exception, int collectFlags) {
     // Failed answers of the other kinds are in the request dump already.
     const std::type_info& kind = typeid(exception);
-    if (kind != typeid(NimbException) && kind != typeid(NimbJsonException)) {
-        return;
+    if (kind == typeid(NimbException) || kind == typeid(NimbJsonException)) {
+        log("on task exception:-{", kLogFailure);
+        log("code: " + toString(exception.getCode()) + ", result:" + orUnknown(exception.getResult()) +
+                ", message: " + orUnknown(exception.getMessage()),
+            kLogInfo);
+        log("}-", kLogInfo);
     }
-    log("on task exception:-{", kLogFailure);
-    log("code: " + toString(exception.getCode()) + ", result:" + orUnknown(exception.getResult()) +
-            ", message: " + orUnknown(exception.getMessage()),
-        kLogInfo);
-    log("}-", kLogInfo);
+    if ((collectFlags & kLoginCollectFlags) != 0) {
+        fireLoginEvent([&] {
+            if (!errorClass(exception).empty()) {
+                collectLoginFail(startMs_, exception);
+            }
+        });
+    }
 }
 
-void NimbTaskEcho::onEnd(bool /*ok*/, int /*collectFlags*/) {
+void NimbTaskEcho::onEnd(bool ok, int collectFlags) {
     endTaskLog();
+    if (ok && (collectFlags & kLoginCollectFlags) != 0) {
+        fireLoginEvent([&] { collectLoginSuccess(startMs_); });
+    }
 }
 
 }  // namespace pellora

@@ -9,8 +9,10 @@ CurlHandlePool::~CurlHandlePool() {
 }
 
 CurlHandlePool& CurlHandlePool::instance() {
-    static CurlHandlePool pool;
-    return pool;
+    // Never destroyed: at exit, pool threads may still finish an exchange while static objects are
+    // torn down. The module's release empties it.
+    static CurlHandlePool* pool = new CurlHandlePool;
+    return *pool;
 }
 
 CURL* CurlHandlePool::take(const std::string& host) {

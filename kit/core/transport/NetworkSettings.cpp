@@ -7,8 +7,9 @@
 namespace pellora {
 
 NetworkSettings& NetworkSettings::instance() {
-    static NetworkSettings settings;
-    return settings;
+    // Never destroyed: every exchange reads it, also one still running at exit.
+    static NetworkSettings* settings = new NetworkSettings;
+    return *settings;
 }
 
 void NetworkSettings::setProxy(std::string host, int port, std::string user, std::string password, int kind) {

@@ -1,15 +1,15 @@
 #include "core/usage/InfoCollectSwitch.h"
 
-#include <atomic>
+#include "pellora/NimbInfoCollectBase.h"
 
 namespace pellora {
 
-namespace {
-std::atomic<bool> infoCollectSend{true};
+void setInfoCollectSend(bool send) {
+    NimbInfoCollectBase::instance().setSend(send);
 }
 
-void setInfoCollectSend(bool send) { infoCollectSend = send; }
-
-bool isInfoCollectSend() { return infoCollectSend; }
+bool isInfoCollectSend() {
+    return NimbInfoCollectBase::instance().isSend();
+}
 
 }  // namespace pellora

@@ -2,7 +2,8 @@
 
 namespace pellora {
 
-// Whether usage events are sent (on until the host switches them off).
+// The host's switch of usage events (on until switched off): the send flag of the process-wide
+// usage-event sender.
 void setInfoCollectSend(bool send);
 bool isInfoCollectSend();
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "pellora/Export.h"
+#include "pellora/INimbAccount.h"
 #include "pellora/INimbConfig.h"
+#include "pellora/INimbNotice.h"
 
 namespace pellora {
 
@@ -14,6 +18,10 @@ public:
     virtual bool release() = 0;
     // The process-wide configuration, owned by the kit.
     virtual INimbConfig* getConfig() = 0;
+    // A new account facade on every call, owned by the caller. Nothing is sent to any server.
+    virtual std::unique_ptr<INimbAccount> createAccount() = 0;
+    // A new notice facade on every call, owned by the caller.
+    virtual std::unique_ptr<INimbNotice> createNotice() = 0;
 };
 
 }  // namespace pellora

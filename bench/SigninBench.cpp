@@ -1,0 +1,262 @@
+// Sign-ins per second through the kit next to a plain libcurl program, in one run, against the
+// account service's stand-in running as a process of its own (so this process's CPU time is the
+// client's alone):
+//  1. the kit: AccountLoginApi::signin on the general pool (8 threads), connections kept alive by
+//     the kit's handle pool;
+//  2. libcurl: 8 threads, one kept-alive easy handle each, POSTing the same signed body.
+// Usage: signin_bench [sign-ins per side (10000)]
+#include <curl/curl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/AccountLoginApi.h"
+#include "core/config/NimbConfig.h"
+#include "core/task/TaskPoolRegistry.h"
+#include "core/transport/NetworkSettings.h"
+#include "support/PeerProcess.h"
+#include "support/SignatureCheck.h"
+#include "support/StandInCipher.h"
+#include "support/TestDeployment.h"
+
+using namespace pellora;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kThreads = 8;
+constexpr char kAccessId[] = "YmVuY2gtYWNjZXNzLWlkLTE=";
+constexpr char kSecretKey[] = "5d41402abc4b2a76b9719d911017c592a1b2c3d4";
+constexpr char kAccount[] = "bench@pellora.test";
+constexpr char kPassword[] = "bench password";
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class AccountContext : public INimbAccountContext {
+public:
+    explicit AccountContext(std::string server) : server_(std::move(server)) {}
+    const char* getAccountServer() override { return server_.c_str(); }
+
+private:
+    std::string server_;
+};
+
+// Counts answers; the last one wakes the waiting thread.
+class Counter : public INimbCallback<Session> {
+public:
+    explicit Counter(int expected) : expected_(expected) {}
+    bool isCanceled() override { return false; }
+    void onSuccessed(const Session& session) override { count(!session.getJovSid().empty()); }
+    void onFailed(int, const std::string&, const std::string&) override { count(false); }
+    bool wait() {
+        std::unique_lock<std::mutex> guard(lock_);
+        return changed_.wait_for(guard, std::chrono::minutes(5), [this] { return done_ == expected_; });
+    }
+    int failures() const { return failures_; }
+
+private:
+    void count(bool ok) {
+        std::lock_guard<std::mutex> guard(lock_);
+        failures_ += ok ? 0 : 1;
+        if (++done_ == expected_) {
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int expected_;
+    int done_ = 0;
+    int failures_ = 0;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// One thread of the reference program: its own handle, kept alive across its posts.
+int postSignins(const std::string& url, const std::string& caFile, const std::string& body,
+                const std::vector<std::string>& headerLines, std::atomic<int>& remaining) {
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = nullptr;
+    for (const std::string& line : headerLines) {
+        headers = curl_slist_append(headers, line.c_str());
+    }
+    std::string answer;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
+    int failures = 0;
+    while (remaining.fetch_sub(1) > 0) {
+        answer.clear();
+        long status = 0;
+        if (curl_easy_perform(handle) != CURLE_OK ||
+            curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200 ||
+            answer.find("\"jov_sid\"") == std::string::npos) {
+            ++failures;
+        }
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(handle);
+    return failures;
+}
+
+void report(const char* what, int count, double seconds, double cpu, int failures) {
+    std::printf("%-8s %6d sign-ins in %6.3f s: %8.1f /s   CPU %7.1f us per sign-in   failures %d\n", what,
+                count, seconds, count / seconds, cpu / count * 1e6, failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    if (count <= 0) {
+        std::fprintf(stderr, "usage: signin_bench [sign-ins per side]\n");
+        return 2;
+    }
+    test::clearProxyEnvironment();
+
+    // The stand-in, in its own process.
+    QTemporaryDir folder;
+    const std::string ready = folder.filePath("standin.ready").toStdString();
+    setenv("PELLORA_STANDIN_ACCESS_ID", kAccessId, 1);
+    setenv("PELLORA_STANDIN_SECRET_KEY", kSecretKey, 1);
+    setenv("PELLORA_STANDIN_ACCOUNT", kAccount, 1);
+    setenv("PELLORA_STANDIN_PASSWORD", kPassword, 1);
+    test::PeerProcess standin({PELLORA_STANDIN_PROGRAM, ready, "--no-session-routes"},
+                              folder.filePath("standin.log").toStdString());
+    std::string url;
+    std::string caFile;
+    for (int i = 0; i < 300 && url.empty(); ++i) {
+        std::ifstream in(ready);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("url=", 0) == 0) {
+                url = line.substr(4);
+            } else if (line.rfind("ca=", 0) == 0) {
+                caFile = line.substr(3);
+            }
+        }
+        if (url.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (url.empty()) {
+        std::fprintf(stderr, "signin_bench: the stand-in did not start\n");
+        return 1;
+    }
+
+    test::TestDeployment deployment({{"tls/ca_bundle", caFile},
+                                     {"account/access_id", kAccessId},
+                                     {"account/secret_key", kSecretKey},
+                                     {"usage/server", url}});
+    NetworkSettings::instance().globalInit();
+    TaskPoolRegistry::instance().resume();
+    auto context = std::make_shared<AccountContext>(url);
+    NimbConfig::instance().setAccountContext(context);
+    NimbConfig::instance().setInfoCollectEnabled(false);
+    AccountLoginApi login;
+
+    // Warm-up: connections and pool threads exist before the clock runs, on both sides.
+    {
+        auto warm = std::make_shared<Counter>(kThreads * 4);
+        for (int i = 0; i < kThreads * 4; ++i) {
+            login.signin(kAccount, kPassword, warm);
+        }
+        warm->wait();
+    }
+    auto counter = std::make_shared<Counter>(count);
+    double cpuStart = cpuSeconds();
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        login.signin(kAccount, kPassword, counter);
+    }
+    const bool finished = counter->wait();
+    const double kitSeconds = secondsSince(start);
+    const double kitCpu = cpuSeconds() - cpuStart;
+    if (!finished) {
+        std::fprintf(stderr, "signin_bench: the kit's sign-ins did not finish\n");
+        return 1;
+    }
+
+    // The same signed body, signed once; the Date stays valid for the run.
+    std::string enciphered = test::StandInCipher::encipher(kPassword, kSecretKey);
+    const std::string body = std::string("{\"account\":\"") + kAccount +
+                             "\",\"encrypt\":true,\"password\":\"" + enciphered + "\"}";
+    const std::string contentType = "application/json; charset=utf-8";
+    const std::string md5 = test::SignatureCheck::md5Hex(body);
+    char date[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&now));
+    const std::vector<std::string> headerLines = {
+        "Content-Type: " + contentType, "Content-MD5: " + md5, std::string("Date: ") + date,
+        "Authorization: " +
+            test::SignatureCheck::authorization(kAccessId, kSecretKey, contentType, md5, date),
+        "Expect:"};
+    const std::string signinUrl = url + "/api/signin";
+    std::atomic<int> remaining{count};
+    std::atomic<int> warmed{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> curlFailures{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            // Each thread's connection is open before the clock runs.
+            std::atomic<int> warm{4};
+            postSignins(signinUrl, caFile, body, headerLines, warm);
+            ++warmed;
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            curlFailures += postSignins(signinUrl, caFile, body, headerLines, remaining);
+        });
+    }
+    while (warmed.load() < kThreads) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cpuStart = cpuSeconds();
+    start = Clock::now();
+    go = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const double curlSeconds = secondsSince(start);
+    const double curlCpu = cpuSeconds() - cpuStart;
+
+    std::printf("sign-ins against the account stand-in, %d threads each side\n", kThreads);
+    report("kit", count, kitSeconds, kitCpu, counter->failures());
+    report("libcurl", count, curlSeconds, curlCpu, curlFailures.load());
+    std::printf("kit/libcurl rate ratio %.2f\n", (count / kitSeconds) / (count / curlSeconds));
+
+    NimbConfig::instance().setAccountContext(std::weak_ptr<INimbAccountContext>());
+    TaskPoolRegistry::instance().shutdown();
+    NetworkSettings::instance().globalCleanup();
+    return 0;
+}

@@ -1,0 +1,136 @@
+#include "api/ApiMethod.h"
+
+#include "core/crypto/AesCipher.h"
+#include "core/transport/NimbException.h"
+#include "core/util/TextUtil.h"
+#include "core/util/UrlUtil.h"
+
+namespace pellora {
+
+namespace {
+
+bool holdsAny(const std::string& text, const char* characters) {
+    return text.find_first_of(characters) != std::string::npos;
+}
+
+}  // namespace
+
+ApiMethod::ApiMethod(ServiceApi& api, std::unique_ptr<SignReqBuilder> builder, int methodCode)
+    : api_(api), builder_(std::move(builder)), methodCode_(methodCode) {
+    if (!builder_) {
+        throw NimbException("no request builder");
+    }
+}
+
+ApiMethod::ApiMethod(ApiMethod&& other) noexcept
+    : api_(other.api_), builder_(std::move(other.builder_)), methodCode_(other.methodCode_) {}
+
+ApiMethod::~ApiMethod() = default;
+
+void ApiMethod::refuseEmptyId() const {
+    if (methodCode_ != SignReqBuilder::kGet) {
+        throw NimbException("empty id in the request path: the request would reach the whole collection");
+    }
+}
+
+ApiMethod& ApiMethod::path(const char* literal) {
+    builder_->appendPath(literal);
+    return *this;
+}
+
+ApiMethod& ApiMethod::segment(const std::string& id) {
+    if (id.empty()) {
+        refuseEmptyId();
+        return *this;
+    }
+    builder_->appendPath("/" + urlEncode(id));
+    return *this;
+}
+
+ApiMethod& ApiMethod::segment(const char* id) {
+    return segment(toString(id));
+}
+
+ApiMethod& ApiMethod::segment(long long id) {
+    builder_->appendPath("/" + toString(id));
+    return *this;
+}
+
+ApiMethod& ApiMethod::encipheredSession(const std::string& sessionId) {
+    if (sessionId.empty()) {
+        refuseEmptyId();
+    }
+    std::string enciphered = aesEncryptBase64Url(sessionId, builder_->getKeyPair().getSecretKey());
+    removeChar(enciphered, '\n');
+    return segment(enciphered);
+}
+
+ApiMethod& ApiMethod::query(const std::string& name, const std::string& value) {
+    builder_->addQuery(name, value);
+    return *this;
+}
+
+ApiMethod& ApiMethod::query(const std::string& name, const char* value) {
+    if (value != nullptr) {
+        builder_->addQuery(name, urlEncode(value).c_str());
+    }
+    return *this;
+}
+
+ApiMethod& ApiMethod::query(const std::string& name, long long value) {
+    builder_->addQuery(name, value);
+    return *this;
+}
+
+ApiMethod& ApiMethod::query(const std::string& name, const long long* value) {
+    builder_->addQuery(name, value);
+    return *this;
+}
+
+ApiMethod& ApiMethod::query(const std::string& name, long value) {
+    builder_->addQuery(name, value);
+    return *this;
+}
+
+ApiMethod& ApiMethod::query(const std::string& name, int value) {
+    builder_->addQuery(name, value);
+    return *this;
+}
+
+ApiMethod& ApiMethod::query(const std::string& name, bool value) {
+    builder_->addQuery(name, value);
+    return *this;
+}
+
+ApiMethod& ApiMethod::header(const std::string& name, const std::string& value) {
+    // A line break would let the value add header lines of its own.
+    if (holdsAny(value, "\r\n")) {
+        throw NimbException("line break in the value of header " + name);
+    }
+    builder_->addHeader(name, value);
+    return *this;
+}
+
+ApiMethod& ApiMethod::header(const std::string& name, const char* value) {
+    return header(name, toString(value));
+}
+
+ApiMethod& ApiMethod::cookie(const std::string& name, const std::string& value) {
+    // ';' would end the cookie and start another one.
+    if (holdsAny(value, "\r\n;")) {
+        throw NimbException("line break or ';' in the value of cookie " + name);
+    }
+    builder_->addCookie(name, value);
+    return *this;
+}
+
+void ApiMethod::submit(std::unique_ptr<ApiSignRequest::Listener> adapter, Addresses addresses,
+                       int collectFlags) {
+    api_.post(*builder_, addresses == Addresses::kAddressList, std::move(adapter), collectFlags);
+}
+
+void ApiMethod::sendSync(JsonQtDocument& answer, Addresses addresses) {
+    api_.send(*builder_, addresses == Addresses::kAddressList, answer);
+}
+
+}  // namespace pellora

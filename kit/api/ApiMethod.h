@@ -1,0 +1,158 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "api/ServiceApi.h"
+#include "core/json/JsonGetters.h"
+#include "core/json/JsonQtDocument.h"
+#include "core/sign/SignReqBuilder.h"
+#include "core/task/ApiTaskJsonResult.h"
+#include "core/task/ApiTaskResultFromJson.h"
+#include "core/task/ApiTaskResultVoid.h"
+#include "core/task/JsonFieldParsers.h"
+#include "pellora/INimbCallback.h"
+#include "pellora/INimbCallbackVoid.h"
+
+namespace pellora {
+
+// The addresses a request may try: its host's own two candidates, or the host's address list.
+enum class Addresses { kHost, kAddressList };
+
+inline Addresses addressesFor(bool useIpList) {
+    return useIpList ? Addresses::kAddressList : Addresses::kHost;
+}
+
+// The name of the header that carries a plain session id.
+constexpr char kSessionHeaderName[] = "JOV-Sid";
+
+// One API call in the making: it owns the builder until the call ends, so nothing leaks when
+// filling or building throws, and the adapter it makes goes straight to the task. A method reads
+//
+//     call(SignReqBuilder::kGet).path("/api/v3/authed/users").query("ssid", ticket)
+//         .submitRecord(std::move(callback), Addresses::kAddressList);
+//
+// Caller texts never change which resource a request reaches: ids become one percent-encoded path
+// segment, every query value is percent-encoded, header and cookie values cannot start a new line
+// or cookie. Letters, digits, '-', '_' and '=' pass unchanged.
+class ApiMethod {
+public:
+    ApiMethod(ServiceApi& api, std::unique_ptr<SignReqBuilder> builder, int methodCode);
+    ApiMethod(ApiMethod&& other) noexcept;
+    ~ApiMethod();
+    ApiMethod(const ApiMethod&) = delete;
+    ApiMethod& operator=(const ApiMethod&) = delete;
+    ApiMethod& operator=(ApiMethod&&) = delete;
+
+    // For the setters ApiMethod has no shorthand for (JSON arrays).
+    SignReqBuilder& builder() { return *builder_; }
+    int methodCode() const { return methodCode_; }
+
+    // A fixed piece of the path, as written.
+    ApiMethod& path(const char* literal);
+    // One path segment holding an id: percent-encoded, so '/', '?', '#' or ".." stay inside it. A
+    // PUT, POST or DELETE with an empty id is refused (NimbException): it would reach the whole
+    // collection. A null text counts as empty.
+    ApiMethod& segment(const std::string& id);
+    ApiMethod& segment(const char* id);
+    ApiMethod& segment(long long id);
+    // The session id enciphered under the builder's secret key, without line feeds, as one
+    // segment. An empty session id is refused for a PUT, POST or DELETE.
+    ApiMethod& encipheredSession(const std::string& sessionId);
+
+    // Percent-encoded whatever the type; an empty std::string or a null pointer is left out.
+    ApiMethod& query(const std::string& name, const std::string& value);
+    ApiMethod& query(const std::string& name, const char* value);
+    ApiMethod& query(const std::string& name, long long value);
+    ApiMethod& query(const std::string& name, const long long* value);
+    ApiMethod& query(const std::string& name, long value);
+    ApiMethod& query(const std::string& name, int value);
+    ApiMethod& query(const std::string& name, bool value);
+
+    // One body member by the builder's rules (empty std::string and null pointer left out).
+    template <typename V>
+    ApiMethod& json(const std::string& name, const V& value) {
+        builder_->addJson(name, value);
+        return *this;
+    }
+
+    // Refused (NimbException) when the value holds a line break.
+    ApiMethod& header(const std::string& name, const std::string& value);
+    ApiMethod& header(const std::string& name, const char* value);
+    // Refused when the value holds a line break or ';'.
+    ApiMethod& cookie(const std::string& name, const std::string& value);
+    // The session id in its plain forms.
+    ApiMethod& sessionHeader(const std::string& sessionId) { return header(kSessionHeaderName, sessionId); }
+    ApiMethod& sessionCookie(const std::string& sessionId) { return cookie("jov_sid", sessionId); }
+    ApiMethod& sessionMember(const std::string& sessionId) { return json("jov_sid", sessionId); }
+
+    // Builds the request and hands it with the adapter to a task of the client's kind.
+    void submit(std::unique_ptr<ApiSignRequest::Listener> adapter, Addresses addresses, int collectFlags = 0);
+
+    // One submit per result kind.
+    void submitVoid(std::weak_ptr<INimbCallbackVoid> callback, Addresses addresses = Addresses::kHost) {
+        submit(std::make_unique<ApiTaskResultVoid>(std::move(callback)), addresses);
+    }
+    // T::fromJsonObject(answer).
+    template <typename T>
+    void submitRecord(std::weak_ptr<INimbCallback<T>> callback, Addresses addresses = Addresses::kHost) {
+        submit(std::make_unique<ApiTaskResultFromJson<T>>(std::move(callback)), addresses);
+    }
+    // A list or map read by the tag Tag.
+    template <typename Tag, typename V>
+    void submitRecords(std::weak_ptr<INimbCallback<V>> callback, Addresses addresses = Addresses::kHost) {
+        submit(std::make_unique<ApiTaskResultFromJsons<Tag, V>>(std::move(callback)), addresses);
+    }
+    // T::fromJsonObject(answer, argument).
+    template <typename T, typename A>
+    void submitRecordArg(std::weak_ptr<INimbCallback<T>> callback, A argument,
+                         Addresses addresses = Addresses::kHost) {
+        submit(std::make_unique<ApiTaskResultFromJsonArg<T, A>>(std::move(callback), std::move(argument)),
+               addresses);
+    }
+    // Whether the member, read as text, equals expected.
+    void submitEquals(std::weak_ptr<INimbCallback<bool>> callback, const char* member,
+                      const std::string& expected, Addresses addresses = Addresses::kHost) {
+        using Parser = JsonEQParser<std::string>;
+        submit(std::make_unique<ApiTaskJsonResult<bool, Parser>>(std::move(callback),
+                                                                 Parser(getJsonAsString, member, expected)),
+               addresses);
+    }
+    // One member read as text (getJsonAsString unless another getter is given).
+    void submitText(std::weak_ptr<INimbCallback<std::string>> callback, const char* member,
+                    Addresses addresses = Addresses::kHost,
+                    JsonResultParser<std::string>::Getter getter = getJsonAsString) {
+        using Parser = JsonResultParser<std::string>;
+        submit(std::make_unique<ApiTaskJsonResult<std::string, Parser>>(std::move(callback),
+                                                                        Parser(std::move(getter), member)),
+               addresses);
+    }
+    // One numeric member, 0 when absent.
+    void submitInt64(std::weak_ptr<INimbCallback<long long>> callback, const char* member,
+                     Addresses addresses = Addresses::kHost) {
+        using Parser = JsonResultDefValParser<long long>;
+        submit(std::make_unique<ApiTaskJsonResult<long long, Parser>>(std::move(callback),
+                                                                      Parser(getJsonInt64Or, member)),
+               addresses);
+    }
+
+    // Sends on the calling thread; answer holds the checked answer. Throws the request's failure.
+    void sendSync(JsonQtDocument& answer, Addresses addresses = Addresses::kHost);
+    template <typename T>
+    T sendSyncRecord(Addresses addresses = Addresses::kHost) {
+        JsonQtDocument answer;
+        sendSync(answer, addresses);
+        return T::fromJsonObject(answer.root());
+    }
+
+private:
+    // Throws for methods that write to one item.
+    void refuseEmptyId() const;
+
+    ServiceApi& api_;
+    std::unique_ptr<SignReqBuilder> builder_;
+    int methodCode_;
+};
+
+}  // namespace pellora

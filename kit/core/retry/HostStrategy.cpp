@@ -1,0 +1,7 @@
+#include "core/retry/HostStrategy.h"
+
+namespace pellora {
+
+HostStrategy::~HostStrategy() = default;
+
+}  // namespace pellora

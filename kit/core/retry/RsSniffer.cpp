@@ -1,0 +1,7 @@
+#include "core/retry/RsSniffer.h"
+
+namespace pellora {
+
+RsSniffer::~RsSniffer() = default;
+
+}  // namespace pellora

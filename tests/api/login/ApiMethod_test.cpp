@@ -1,0 +1,297 @@
+// How API methods turn caller texts into requests, checked on requests that are built but never
+// sent.
+#include "api/ApiMethod.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/AccountLoginApi.h"
+#include "api/DoviBaseApi.h"
+#include "api/NimbNoticeApi.h"
+#include "core/config/NimbConfig.h"
+#include "core/transport/NimbException.h"
+#include "pellora/Session.h"
+#include "support/RecordingApi.h"
+#include "support/StandInCipher.h"
+#include "support/TestDeployment.h"
+
+namespace pellora {
+namespace {
+
+using test::RecordingApi;
+using Mode = test::RecordingApi<DoviBaseApi>::Mode;
+
+constexpr char kDoviServer[] = "https://dovi.pellora.test";
+constexpr char kAccountServer[] = "https://account.pellora.test";
+
+// A document client whose calls a test writes itself.
+class TestDoviApi : public RecordingApi<DoviBaseApi> {
+public:
+    TestDoviApi() : RecordingApi<DoviBaseApi>(Mode::kHold) {}
+    using DoviBaseApi::call;
+};
+
+class NullCallback : public INimbCallbackVoid {
+public:
+    bool isCanceled() override { return false; }
+    void onSuccessed() override { ++successes; }
+    void onFailed(int, const std::string&, const std::string&) override { ++failures; }
+    int successes = 0;
+    int failures = 0;
+};
+
+class ApiMethodTest : public ::testing::Test {
+protected:
+    // The URL of the request a call built, or "" when it posted none.
+    std::string urlOf(const std::function<void(ApiMethod&)>& fill, int method = SignReqBuilder::kGet) {
+        const size_t before = api_.posts().size();
+        ApiMethod call = api_.call(nullptr, method);
+        call.path("/api/items");
+        fill(call);
+        call.submitVoid(callback_);
+        return api_.posts().size() > before ? api_.lastPost().url : std::string();
+    }
+
+    test::TestDeployment deployment_;
+    TestDoviApi api_;
+    std::shared_ptr<NullCallback> callback_ = std::make_shared<NullCallback>();
+};
+
+TEST_F(ApiMethodTest, IdsBecomeOneEncodedPathSegment) {
+    const struct {
+        std::string id;
+        const char* path;
+    } cases[] = {
+        {"Ab9-_=", "/api/items/Ab9-_="}, {"a/b", "/api/items/a%2fb"},
+        {"..", "/api/items/%2e%2e"},     {"x?y=1#z", "/api/items/x%3fy=1%23z"},
+        {"a b%", "/api/items/a%20b%25"}, {"\xe6\x96\x87", "/api/items/%e6%96%87"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(urlOf([&](ApiMethod& call) { call.segment(c.id).path("/history"); }),
+                  std::string(kDoviServer) + c.path + "/history")
+            << c.id;
+    }
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.segment(-42LL); }),
+              std::string(kDoviServer) + "/api/items/-42");
+}
+
+TEST_F(ApiMethodTest, QueryValuesAreEncodedWhateverTheirType) {
+    const char* const nullText = nullptr;
+    const long long number = 7;
+    const struct {
+        const char* what;
+        std::function<void(ApiMethod&)> add;
+        const char* query;
+    } cases[] = {
+        {"text pointer", [](ApiMethod& call) { call.query("q", "a b&c=d"); }, "?q=a%20b%26c=d"},
+        {"std::string", [](ApiMethod& call) { call.query("q", std::string("a b&c=d")); }, "?q=a%20b%26c=d"},
+        {"plain text unchanged", [](ApiMethod& call) { call.query("q", "Ab9-_="); }, "?q=Ab9-_="},
+        {"null pointer left out", [&](ApiMethod& call) { call.query("q", nullText).query("n", 1); }, "?n=1"},
+        {"empty text pointer kept", [](ApiMethod& call) { call.query("q", ""); }, "?q="},
+        {"empty std::string left out", [](ApiMethod& call) { call.query("q", std::string()).query("n", 1); },
+         "?n=1"},
+        {"numbers and flags in order",
+         [&](ApiMethod& call) { call.query("a", -3LL).query("b", &number).query("c", 4L).query("d", true); },
+         "?a=-3&b=7&c=4&d=true"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(urlOf(c.add), std::string(kDoviServer) + "/api/items" + c.query) << c.what;
+    }
+}
+
+TEST_F(ApiMethodTest, WritesToAnEmptyIdAreRefusedBeforeAnythingIsBuilt) {
+    const std::function<void(ApiMethod&)> emptyIds[] = {
+        [](ApiMethod& call) { call.segment(std::string()); },
+        [](ApiMethod& call) { call.segment(static_cast<const char*>(nullptr)); },
+        [](ApiMethod& call) { call.segment(""); },
+        [](ApiMethod& call) { call.encipheredSession(std::string()); },
+    };
+    for (int method : {SignReqBuilder::kPut, SignReqBuilder::kPost, SignReqBuilder::kDelete}) {
+        for (const auto& fill : emptyIds) {
+            EXPECT_THROW(urlOf(fill, method), NimbException) << "method " << method;
+        }
+    }
+    EXPECT_TRUE(api_.posts().empty());
+    EXPECT_EQ(callback_.use_count(), 1) << "no adapter keeps the callback";
+    // A read of an empty id reads the collection, as it always did.
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.segment(std::string()); }),
+              std::string(kDoviServer) + "/api/items");
+}
+
+TEST_F(ApiMethodTest, HeaderAndCookieValuesCannotAddLinesOrCookies) {
+    const std::function<void(ApiMethod&)> injections[] = {
+        [](ApiMethod& call) { call.sessionHeader("sid\r\nAuthorization: forged"); },
+        [](ApiMethod& call) { call.header("origin", "https://a\nX: y"); },
+        [](ApiMethod& call) { call.sessionCookie("sid;admin=1"); },
+        [](ApiMethod& call) { call.cookie("c", "v\r\n"); },
+    };
+    for (const auto& fill : injections) {
+        EXPECT_THROW(urlOf(fill), NimbException);
+    }
+    EXPECT_TRUE(api_.posts().empty());
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.sessionHeader("sid=1 2").sessionCookie("sid=1 2"); }),
+              std::string(kDoviServer) + "/api/items");
+}
+
+TEST_F(ApiMethodTest, ResultKindsDeliverTheirValue) {
+    struct Texts : INimbCallback<std::string> {
+        bool isCanceled() override { return false; }
+        void onSuccessed(const std::string& value) override { got = value; }
+        void onFailed(int code, const std::string&, const std::string& message) override {
+            got = "failed " + std::to_string(code) + " " + message;
+        }
+        std::string got;
+    };
+    struct Numbers : INimbCallback<long long> {
+        bool isCanceled() override { return false; }
+        void onSuccessed(const long long& value) override { got = value; }
+        void onFailed(int, const std::string&, const std::string&) override { got = -1; }
+        long long got = -2;
+    };
+    JsonQtDocument answer;
+    ASSERT_TRUE(answer.parse(R"({"url":"https://x/y","count":"12"})"));
+
+    auto text = std::make_shared<Texts>();
+    api_.call(nullptr, SignReqBuilder::kGet).path("/api/link").submitText(text, "url");
+    api_.takeListener()->onSuccessed(answer.root());
+    EXPECT_EQ(text->got, "https://x/y");
+    auto strict = std::make_shared<Texts>();
+    api_.call(nullptr, SignReqBuilder::kGet)
+        .path("/api/link")
+        .submitText(strict, "missing", Addresses::kHost, getJsonString);
+    api_.takeListener()->onSuccessed(answer.root());
+    EXPECT_EQ(strict->got, R"(failed 200 {"count":"12","url":"https://x/y"})");
+
+    auto number = std::make_shared<Numbers>();
+    api_.call(nullptr, SignReqBuilder::kGet).path("/api/count").submitInt64(number, "count");
+    api_.takeListener()->onSuccessed(answer.root());
+    EXPECT_EQ(number->got, 12);
+    auto absent = std::make_shared<Numbers>();
+    api_.call(nullptr, SignReqBuilder::kGet).path("/api/count").submitInt64(absent, "none");
+    api_.takeListener()->onSuccessed(answer.root());
+    EXPECT_EQ(absent->got, 0);
+}
+
+TEST_F(ApiMethodTest, SynchronousSendGoesThroughTheSameDoor) {
+    JsonQtDocument answer;
+    api_.call(nullptr, SignReqBuilder::kPost)
+        .path("/api/sync")
+        .json("n", 1)
+        .sendSync(answer, Addresses::kAddressList);
+    ASSERT_EQ(api_.posts().size(), 1u);
+    EXPECT_EQ(api_.lastPost().url, std::string(kDoviServer) + "/api/sync");
+    EXPECT_EQ(api_.lastPost().body, R"({"n":1})");
+    EXPECT_TRUE(api_.lastPost().useIpList);
+}
+
+TEST(DoviBaseApiTest, JoinListSeparatesInOrder) {
+    EXPECT_EQ(DoviBaseApi::joinList({"x", "y", "z"}, ','), "x,y,z");
+    EXPECT_EQ(DoviBaseApi::joinList({"only"}, ','), "only");
+    EXPECT_EQ(DoviBaseApi::joinList({"", "b", ""}, ';'), ";b;");
+    EXPECT_EQ(DoviBaseApi::joinList({}, ','), "");
+}
+
+TEST(DoviBaseApiTest, WithoutAServerTheUrlIsThePathAlone) {
+    class NoServer : public INimbDoviContext {
+    public:
+        const char* getDoviServer() override { return nullptr; }
+        const char* getDriveServer() override { return nullptr; }
+        const char* getSecurityDocServer() override { return nullptr; }
+        const char* getOpenApiServer() override { return nullptr; }
+    };
+    test::TestDeployment deployment;
+    auto context = std::make_shared<NoServer>();
+    NimbConfig::instance().setDoviContext(context);
+    TestDoviApi api;
+    api.call(nullptr, SignReqBuilder::kGet)
+        .path("/api/files")
+        .segment("f1")
+        .submitVoid(std::make_shared<NullCallback>());
+    NimbConfig::instance().setDoviContext(std::weak_ptr<INimbDoviContext>());
+    EXPECT_EQ(api.lastPost().url, "/api/files/f1");
+}
+
+// The login API's own path and member forms, on held requests.
+class LoginFormsTest : public ::testing::Test {
+protected:
+    test::TestDeployment deployment_;
+    RecordingApi<AccountLoginApi> login_{RecordingApi<AccountLoginApi>::Mode::kHold};
+    std::shared_ptr<NullCallback> callback_ = std::make_shared<NullCallback>();
+    const std::string secret_ = test::TestDeployment::defaults()["account/secret_key"];
+};
+
+TEST_F(LoginFormsTest, DeleteSessionNamesTheEncipheredSessionAsOneSegment) {
+    login_.deleteSession("sid-0123456789abcdefghijklmnopqrstuvwxyz", callback_);
+    const auto post = login_.lastPost();
+    const std::string expected =
+        test::StandInCipher::encipher("sid-0123456789abcdefghijklmnopqrstuvwxyz", secret_);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(post.url, std::string(kAccountServer) + "/api/session/" + expected);
+    EXPECT_EQ(post.url.find('\n'), std::string::npos);
+    EXPECT_EQ(post.method, "DEL");
+    EXPECT_TRUE(post.useIpList);
+
+    EXPECT_THROW(login_.deleteSession("", callback_), NimbException) << "would delete /api/session";
+    EXPECT_EQ(login_.posts().size(), 1u);
+}
+
+TEST_F(LoginFormsTest, SigninEnciphersThePasswordUnderTheApplicationSecret) {
+    const struct {
+        std::string account;
+        std::string password;
+    } cases[] = {{"ann@pellora.test", "s3cret pass"}, {"", ""}, {"bo", "\xe5\xaf\x86\xe7\xa0\x81"}};
+    for (const auto& c : cases) {
+        login_.signin(c.account, c.password, std::weak_ptr<INimbCallback<Session>>());
+        const auto post = login_.lastPost();
+        const std::string account = c.account.empty() ? "" : "\"account\":\"" + c.account + "\",";
+        EXPECT_EQ(post.body, "{" + account + "\"encrypt\":true,\"password\":\"" +
+                                 test::StandInCipher::encipher(c.password, secret_) + "\"}")
+            << "an empty account is left out; an empty password still fills one block";
+        std::string plain;
+        const size_t start = post.body.find("\"password\":\"") + 12;
+        ASSERT_TRUE(test::StandInCipher::decipher(post.body.substr(start, post.body.size() - start - 2),
+                                                  secret_, plain));
+        EXPECT_EQ(plain, c.password);
+        EXPECT_EQ(post.collectFlags, 9);
+        EXPECT_TRUE(post.useIpList);
+    }
+}
+
+TEST_F(LoginFormsTest, VerifySmsSendsKeepOnlineAsTextAndVerifyAccountLeavesNullsOut) {
+    login_.verifySms("t", "138", "246810", true, "pc", std::weak_ptr<INimbCallback<AccountVerify>>());
+    EXPECT_NE(login_.lastPost().body.find(R"("keeponline":"1")"), std::string::npos)
+        << login_.lastPost().body;
+    login_.verifySms("t", "138", "246810", false, "pc", std::weak_ptr<INimbCallback<AccountVerify>>());
+    EXPECT_NE(login_.lastPost().body.find(R"("keeponline":"0")"), std::string::npos)
+        << login_.lastPost().body;
+
+    login_.verifyAccount(nullptr, "ann", "plain", nullptr, "pc",
+                         std::weak_ptr<INimbCallback<AccountVerify>>());
+    EXPECT_EQ(login_.lastPost().body, R"({"account":"ann","from":"pc","password":"plain"})");
+    login_.verifyAccount("t", "ann", "plain", "", nullptr, std::weak_ptr<INimbCallback<AccountVerify>>());
+    EXPECT_EQ(login_.lastPost().body, R"({"account":"ann","keeponline":"","password":"plain","ssid":"t"})");
+}
+
+TEST(NoticeFormsTest, KeyAndValueAreEncodedAndEmptyPartsLeftOut) {
+    test::TestDeployment deployment;
+    RecordingApi<NimbNoticeApi> notice(RecordingApi<NimbNoticeApi>::Mode::kHold);
+    const Session session("a", "k", "sid", "u");
+    const std::string server = "https://notice.pellora.test";
+    const char* const noKey = nullptr;
+    notice.getNoticeConfig(session, -12, "grp a", noKey, std::weak_ptr<INimbCallback<NoticeConfig>>());
+    EXPECT_EQ(notice.lastPost().url, server + "/p/setting?app_id=-12&group=grp%20a");
+    notice.getNoticeConfig(session, 5, "", "k&v", std::weak_ptr<INimbCallback<NoticeConfig>>());
+    EXPECT_EQ(notice.lastPost().url, server + "/p/setting?app_id=5&key=k%26v");
+    notice.setNoticeConfig(session, 7, "g", "", "v w", std::weak_ptr<INimbCallbackVoid>());
+    EXPECT_EQ(notice.lastPost().url, server + "/p/setting?app_id=7&group=g&value=v%20w");
+    EXPECT_EQ(notice.lastPost().method, "PUT");
+    EXPECT_EQ(notice.lastPost().body, "");
+    EXPECT_FALSE(notice.lastPost().useIpList);
+}
+
+}  // namespace
+}  // namespace pellora

@@ -1,0 +1,31 @@
+// Account paths carry the session enciphered; the request dump must not show it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/logging/DumpMasking.h"
+
+namespace pellora {
+namespace {
+
+TEST(SessionPathMaskingTest, TheSegmentAfterTheSessionPathIsMasked) {
+    const struct {
+        const char* url;
+        const char* masked;
+    } cases[] = {
+        {"https://a.test/api/session/AbC-_9==", "https://a.test/api/session/########"},
+        {"https://a.test/api/session/AbC/detail", "https://a.test/api/session/###/detail"},
+        {"https://a.test/api/session/AbC/fork?x=1", "https://a.test/api/session/###/fork?x=1"},
+        {"https://a.test/api/session/redirect/AbC?cb=1", "https://a.test/api/session/redirect/###?cb=1"},
+        {"https://a.test/API/Session/exchange/tok", "https://a.test/API/Session/exchange/###"},
+        {"https://a.test/api/session/", "https://a.test/api/session/"},
+        {"https://a.test/api/sessions/AbC", "https://a.test/api/sessions/AbC"},
+        {"https://a.test/api/v3/authed/users?ssid=t", "https://a.test/api/v3/authed/users?ssid=t"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(maskSecrets(c.url), c.masked) << c.url;
+    }
+}
+
+}  // namespace
+}  // namespace pellora

@@ -1,0 +1,379 @@
+// Sign-in as a host program does it: the kit loaded with dlopen by its absolute path, reached only
+// through GetNimbModule and its exported classes, against the account service's stand-in.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pellora/INimbModule.h"
+#include "support/AccountStandIn.h"
+#include "support/CannedAnswers.h"
+#include "support/NoticeStandIn.h"
+#include "support/PeerProcess.h"
+#include "support/StandInCipher.h"
+#include "support/StandInService.h"
+#include "support/TestCa.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using pellora::INimbCallback;
+using pellora::Session;
+using pellora::test::RecordedRequest;
+using pellora::test::StandInAnswer;
+using pellora::test::StandInFault;
+using pellora::test::StandInService;
+
+constexpr char kAccessId[] = "aG9zdC1lMmUtYWNjZXNzLWlk";
+constexpr char kSecretKey[] = "9f2d7c41e0b35a86d14f0c2be97a5d3318c6e4f2";
+constexpr char kAccount[] = "ann@pellora.test";
+constexpr char kPassword[] = "correct horse 电池";
+constexpr char kUserId[] = "10001";
+constexpr char kUsagePath[] = "/jovv6internet/infos.ads";
+
+class AccountContext : public pellora::INimbAccountContext {
+public:
+    explicit AccountContext(std::string server) : server_(std::move(server)) {}
+    const char* getAccountServer() override { return server_.c_str(); }
+
+private:
+    std::string server_;
+};
+
+// A host's identity: usage events are sent only for a known platform id.
+class HostContext : public pellora::INimbContext {
+public:
+    const char* getPlatform() override { return "linux-x64"; }
+    const char* getLanguage() override { return "en-US"; }
+    const char* getAppName() override { return "writer"; }
+    const char* getAppVersion() override { return "11.2.0"; }
+    const char* getAppChannel() override { return nullptr; }
+    const char* getDeviceId() override { return "device-e2e"; }
+    const char* getDeviceName() override { return nullptr; }
+    const char* getDeviceType() override { return "pc"; }
+    const char* getReservedValue() override { return nullptr; }
+    const char* getClientVersion() override { return nullptr; }
+    const char* getUserAgentCookie() override { return nullptr; }
+    const char* getAppPlatformUId() override { return "pellora-test"; }
+};
+
+// What reached one callback object; outlives the callback so a test can look after releasing it.
+struct Outcome {
+    std::mutex lock;
+    std::condition_variable changed;
+    int calls = 0;
+    std::string sessionId;
+    std::string userId;
+    std::string accessId;
+    std::string secretKey;
+    int code = -1;
+    std::string result;
+    std::string message;
+    bool onCallingThread = false;
+
+    bool wait() {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, 20s, [this] { return calls > 0; });
+    }
+};
+
+class SessionCallback : public INimbCallback<Session> {
+public:
+    explicit SessionCallback(std::shared_ptr<Outcome> outcome)
+        : outcome_(std::move(outcome)), caller_(std::this_thread::get_id()) {}
+
+    bool isCanceled() override { return false; }
+    void onSuccessed(const Session& session) override {
+        record([&](Outcome& o) {
+            o.sessionId = session.getJovSid();
+            o.userId = session.getUserId();
+            o.accessId = session.getKeyPair().getAccessId();
+            o.secretKey = session.getKeyPair().getSecretKey();
+        });
+    }
+    void onFailed(int code, const std::string& result, const std::string& message) override {
+        record([&](Outcome& o) {
+            o.code = code;
+            o.result = result;
+            o.message = message;
+        });
+    }
+
+private:
+    template <typename Fill>
+    void record(Fill fill) {
+        std::lock_guard<std::mutex> guard(outcome_->lock);
+        fill(*outcome_);
+        outcome_->onCallingThread = std::this_thread::get_id() == caller_;
+        ++outcome_->calls;
+        outcome_->changed.notify_all();
+    }
+
+    std::shared_ptr<Outcome> outcome_;
+    std::thread::id caller_;
+};
+
+// The stand-ins and the loaded kit, once per test process.
+class SigninEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pellora::test::clearProxyEnvironment();
+        folder_ = new QTemporaryDir();
+        service_ = new StandInService();
+        accounts_ = new pellora::test::AccountStandIn(*service_, kAccessId, kSecretKey);
+        accounts_->addAccount({kAccount, kPassword, kUserId, "Ann", "13800000000"});
+        service_->route(
+            "GET", kUsagePath, [](const RecordedRequest&) { return StandInAnswer::json("{}"); },
+            StandInService::Auth::Unsigned);
+
+        const std::string deployment = folder_->filePath("deployment.ini").toStdString();
+        std::ofstream(deployment) << "[hosts]\naccount=account.pellora.test\nnotice=127.0.0.1:"
+                                  << service_->port() << "\n[account]\naccess_id=" << kAccessId
+                                  << "\nsecret_key=" << kSecretKey
+                                  << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
+                                  << "\n[usage]\nserver=" << service_->url() << "\n";
+        setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
+
+        library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        auto getModule = reinterpret_cast<pellora::INimbModule* (*)()>(dlsym(library_, "GetNimbModule"));
+        ASSERT_NE(getModule, nullptr);
+        module_ = getModule();
+        pellora::INimbConfig* config = module_->getConfig();
+        workFolder_ = folder_->filePath("work").toStdString();
+        config->setWorkFolder(workFolder_);
+        config->setLogLevel(0);
+        // One general thread: tasks end in the order they were submitted.
+        config->setThreadCount(pellora::INimbConfig::kGeneralPool, 1);
+        accountContext_ =
+            new std::shared_ptr<AccountContext>(std::make_shared<AccountContext>(service_->url()));
+        hostContext_ = new std::shared_ptr<HostContext>(std::make_shared<HostContext>());
+        config->setAccountContext(*accountContext_);
+        config->setContext(*hostContext_);
+        account_ = module_->createAccount().release();
+    }
+
+    static void TearDownTestSuite() {
+        delete account_;
+        if (module_ != nullptr) {
+            module_->release();
+        }
+        if (library_ != nullptr) {
+            dlclose(library_);
+        }
+        delete hostContext_;
+        delete accountContext_;
+        // The service stops before the stand-ins that its handlers call.
+        delete service_;
+        delete accounts_;
+        delete folder_;
+    }
+
+    void SetUp() override {
+        service_->clearRequests();
+        accepted_ = accounts_->acceptedSignins();
+        refused_ = accounts_->refusedSignins();
+    }
+
+    std::shared_ptr<Outcome> signin(const std::string& password) {
+        auto outcome = std::make_shared<Outcome>();
+        auto callback = std::make_shared<SessionCallback>(outcome);
+        account_->getLoginApi()->signin(kAccount, password, callback);
+        EXPECT_TRUE(outcome->wait());
+        return outcome;
+    }
+
+    // The usage events received so far, each as its unpacked query text.
+    static std::vector<std::string> usageEvents() {
+        std::vector<std::string> events;
+        for (const RecordedRequest& request : service_->requests()) {
+            if (request.path() == kUsagePath) {
+                events.push_back(
+                    QByteArray::fromBase64(QByteArray::fromStdString(request.queryValue("d"))).toStdString());
+            }
+        }
+        return events;
+    }
+
+    static bool waitFor(const std::function<bool()>& condition) {
+        for (int i = 0; i < 200; ++i) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return condition();
+    }
+
+    static std::string dayLog() {
+        const QDir folder(QString::fromStdString(workFolder_ + "/pelloralog"));
+        const QFileInfoList logs = folder.entryInfoList({"*.log"}, QDir::Files, QDir::Time);
+        return logs.isEmpty() ? std::string()
+                              : pellora::test::readTextFile(logs.front().filePath().toStdString());
+    }
+
+    static QTemporaryDir* folder_;
+    static StandInService* service_;
+    static pellora::test::AccountStandIn* accounts_;
+    static void* library_;
+    static pellora::INimbModule* module_;
+    static pellora::INimbAccount* account_;
+    static std::shared_ptr<AccountContext>* accountContext_;
+    static std::shared_ptr<HostContext>* hostContext_;
+    static std::string workFolder_;
+    int accepted_ = 0;
+    int refused_ = 0;
+};
+
+QTemporaryDir* SigninEndToEnd::folder_ = nullptr;
+StandInService* SigninEndToEnd::service_ = nullptr;
+pellora::test::AccountStandIn* SigninEndToEnd::accounts_ = nullptr;
+void* SigninEndToEnd::library_ = nullptr;
+pellora::INimbModule* SigninEndToEnd::module_ = nullptr;
+pellora::INimbAccount* SigninEndToEnd::account_ = nullptr;
+std::shared_ptr<AccountContext>* SigninEndToEnd::accountContext_ = nullptr;
+std::shared_ptr<HostContext>* SigninEndToEnd::hostContext_ = nullptr;
+std::string SigninEndToEnd::workFolder_;
+
+TEST_F(SigninEndToEnd, SignsInOnAWorkerThreadAndLogsTheExchangeWithoutThePassword) {
+    const auto outcome = signin(kPassword);
+    ASSERT_EQ(outcome->calls, 1);
+    EXPECT_EQ(outcome->code, -1) << outcome->result << ": " << outcome->message;
+    EXPECT_EQ(outcome->userId, kUserId);
+    pellora::test::StandInSession issued;
+    ASSERT_TRUE(accounts_->findSession(outcome->sessionId, issued)) << "a session the service issued";
+    EXPECT_EQ(outcome->accessId, issued.accessId);
+    EXPECT_EQ(outcome->secretKey, issued.secretKey);
+    EXPECT_FALSE(outcome->onCallingThread);
+    EXPECT_EQ(accounts_->acceptedSignins(), accepted_ + 1);
+
+    RecordedRequest request;
+    for (const RecordedRequest& each : service_->requests()) {
+        if (each.path() == "/api/signin") {
+            request = each;
+        }
+    }
+    EXPECT_EQ(request.checkFailure, "") << "signed with the application key pair";
+    const size_t start = request.body.find("\"password\":\"") + 12;
+    const std::string enciphered = request.body.substr(start, request.body.find('"', start) - start);
+
+    ASSERT_TRUE(waitFor([] { return dayLog().find("/api/signin") != std::string::npos; })) << dayLog();
+    const std::string log = dayLog();
+    EXPECT_NE(log.find("(task_account)"), std::string::npos);
+    EXPECT_EQ(log.find(enciphered), std::string::npos) << "the password member is not logged";
+    EXPECT_EQ(log.find(outcome->secretKey), std::string::npos) << "nor the session's secret";
+}
+
+TEST_F(SigninEndToEnd, WrongPasswordReachesOnFailedWithTheServicesResult) {
+    const auto outcome = signin("wrong horse");
+    ASSERT_EQ(outcome->calls, 1);
+    EXPECT_EQ(outcome->code, 403);
+    EXPECT_EQ(outcome->result, "WrongPassword");
+    EXPECT_EQ(outcome->message, "account or password is wrong");
+    EXPECT_EQ(outcome->sessionId, "");
+    EXPECT_EQ(accounts_->refusedSignins(), refused_ + 1);
+}
+
+TEST_F(SigninEndToEnd, CallbackReleasedBeforeTheAnswerHearsNothing) {
+    service_->queueFault("POST", "/api/signin", StandInFault::stallFor(300ms));
+    auto released = std::make_shared<Outcome>();
+    {
+        auto callback = std::make_shared<SessionCallback>(released);
+        account_->getLoginApi()->signin(kAccount, kPassword, callback);
+        ASSERT_TRUE(service_->waitForRequests(1));
+    }
+    // The one general thread runs this sign-in only after the first has ended.
+    const auto later = signin(kPassword);
+    EXPECT_EQ(later->code, -1) << later->message;
+    EXPECT_EQ(released->calls, 0);
+    EXPECT_EQ(accounts_->acceptedSignins(), accepted_ + 2) << "the first request still ran to its end";
+}
+
+// A gateway's error page is retried while the network is alive; where it is not retried, it is the
+// caller's failure. Either way the caller hears exactly once and the next sign-in works.
+TEST_F(SigninEndToEnd, GatewayErrorPageIsRetriedOrReported) {
+    service_->queueFault("POST", "/api/signin",
+                         StandInFault::answerWith(pellora::test::canned::htmlPage(502)));
+    const auto first = signin(kPassword);
+    ASSERT_EQ(first->calls, 1);
+    const std::vector<RecordedRequest> requests = service_->requests();
+    const size_t attempts = static_cast<size_t>(
+        std::count_if(requests.begin(), requests.end(),
+                      [](const RecordedRequest& request) { return request.path() == "/api/signin"; }));
+    if (first->code == -1) {
+        EXPECT_EQ(first->userId, kUserId);
+        EXPECT_EQ(attempts, 2u) << "the error page was retried once";
+    } else {
+        EXPECT_EQ(first->code, 502);
+        EXPECT_EQ(first->result, "");
+        EXPECT_NE(first->message.find("502 Bad Gateway"), std::string::npos) << first->message;
+        EXPECT_EQ(attempts, 1u);
+    }
+    const auto later = signin(kPassword);
+    EXPECT_EQ(later->code, -1) << later->message;
+    EXPECT_EQ(later->userId, kUserId);
+}
+
+TEST_F(SigninEndToEnd, SigninOutcomesAreReportedAsUsageEvents) {
+    signin(kPassword);
+    signin("wrong horse");
+    const std::string identity = "p0=device-e2e&p1=pellora-test&p2=11.2.0&p3=";
+    const std::string tail = "&action=pellora&dm=/jov/client/drive";
+    // Fields: elapsed milliseconds; for a failure also the error class, code and detail.
+    const auto isSuccess = [&](const std::string& event) {
+        return event.rfind(identity + "public_pellora_login_success&p4=", 0) == 0 &&
+               event.find("&pnum=5" + tail) != std::string::npos;
+    };
+    const auto isFailure = [&](const std::string& event) {
+        return event.rfind(identity + "public_pellora_login_fail&p4=", 0) == 0 &&
+               event.find("&p5=WrongPassword&p6=403&p7=account or password is wrong&pnum=8" + tail) !=
+                   std::string::npos;
+    };
+    const auto both = [&] {
+        const std::vector<std::string> events = usageEvents();
+        return std::any_of(events.begin(), events.end(), isSuccess) &&
+               std::any_of(events.begin(), events.end(), isFailure);
+    };
+    EXPECT_TRUE(waitFor(both)) << ::testing::PrintToString(usageEvents());
+    for (const RecordedRequest& request : service_->requests()) {
+        if (request.path() == kUsagePath) {
+            EXPECT_EQ(request.queryValue("v"), "D1S1E1");
+            EXPECT_FALSE(request.hasHeader("Authorization"));
+        }
+    }
+}
+
+TEST_F(SigninEndToEnd, ModuleCreatesIndependentFacades) {
+    std::unique_ptr<pellora::INimbAccount> first = module_->createAccount();
+    std::unique_ptr<pellora::INimbAccount> second = module_->createAccount();
+    ASSERT_NE(first->getLoginApi(), nullptr);
+    EXPECT_NE(first->getLoginApi(), second->getLoginApi());
+    first.reset();
+    // The other facade keeps working.
+    auto outcome = std::make_shared<Outcome>();
+    auto callback = std::make_shared<SessionCallback>(outcome);
+    second->getLoginApi()->signin(kAccount, kPassword, callback);
+    ASSERT_TRUE(outcome->wait());
+    EXPECT_EQ(outcome->userId, kUserId);
+
+    std::unique_ptr<pellora::INimbNotice> notice = module_->createNotice();
+    ASSERT_NE(notice->getNoticeApi(), nullptr);
+    EXPECT_EQ(notice->getNoticeApi(), notice->getNoticeApi());
+}
+
+}  // namespace
