@@ -134,7 +134,10 @@ protected:
     static void SetUpTestSuite() {
         pellora::test::clearProxyEnvironment();
         folder_ = new QTemporaryDir();
-        service_ = new StandInService();
+        // The account host is 127.0.0.1; its address list holds two more addresses of this machine.
+        StandInService::Options options;
+        options.addresses = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+        service_ = new StandInService(options);
         accounts_ = new pellora::test::AccountStandIn(*service_, kAccessId, kSecretKey);
         accounts_->addAccount({kAccount, kPassword, kUserId, "Ann", "13800000000"});
         service_->route(
@@ -142,11 +145,12 @@ protected:
             StandInService::Auth::Unsigned);
 
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
-        std::ofstream(deployment) << "[hosts]\naccount=account.pellora.test\nnotice=127.0.0.1:"
+        std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\nnotice=127.0.0.1:"
                                   << service_->port() << "\n[account]\naccess_id=" << kAccessId
                                   << "\nsecret_key=" << kSecretKey
                                   << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
-                                  << "\n[usage]\nserver=" << service_->url() << "\n";
+                                  << "\n[usage]\nserver=" << service_->url()
+                                  << "\n[lists]\naddresses=127.0.0.2,127.0.0.3\n";
         setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
 
         library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -304,29 +308,26 @@ TEST_F(SigninEndToEnd, CallbackReleasedBeforeTheAnswerHearsNothing) {
     EXPECT_EQ(accounts_->acceptedSignins(), accepted_ + 2) << "the first request still ran to its end";
 }
 
-// A gateway's error page is retried while the network is alive; where it is not retried, it is the
-// caller's failure. Either way the caller hears exactly once and the next sign-in works.
-TEST_F(SigninEndToEnd, GatewayErrorPageIsRetriedOrReported) {
-    service_->queueFault("POST", "/api/signin",
-                         StandInFault::answerWith(pellora::test::canned::htmlPage(502)));
+// A gateway's error page is retried while the network is alive. The best address is tried twice;
+// when it fails both times, the sign-in goes on to another address of the account host and succeeds.
+TEST_F(SigninEndToEnd, GatewayErrorPagesMoveTheSigninToAnotherAddress) {
+    for (int i = 0; i < 2; ++i) {
+        service_->queueFault("POST", "/api/signin",
+                             StandInFault::answerWith(pellora::test::canned::htmlPage(502)));
+    }
     const auto first = signin(kPassword);
     ASSERT_EQ(first->calls, 1);
-    const std::vector<RecordedRequest> requests = service_->requests();
-    const size_t attempts = static_cast<size_t>(
-        std::count_if(requests.begin(), requests.end(),
-                      [](const RecordedRequest& request) { return request.path() == "/api/signin"; }));
-    if (first->code == -1) {
-        EXPECT_EQ(first->userId, kUserId);
-        EXPECT_EQ(attempts, 2u) << "the error page was retried once";
-    } else {
-        EXPECT_EQ(first->code, 502);
-        EXPECT_EQ(first->result, "");
-        EXPECT_NE(first->message.find("502 Bad Gateway"), std::string::npos) << first->message;
-        EXPECT_EQ(attempts, 1u);
-    }
-    const auto later = signin(kPassword);
-    EXPECT_EQ(later->code, -1) << later->message;
-    EXPECT_EQ(later->userId, kUserId);
+    EXPECT_EQ(first->code, -1) << first->message;
+    EXPECT_EQ(first->userId, kUserId);
+
+    std::vector<RecordedRequest> attempts = service_->requests();
+    attempts.erase(std::remove_if(attempts.begin(), attempts.end(),
+                                  [](const RecordedRequest& r) { return r.path() != "/api/signin"; }),
+                   attempts.end());
+    ASSERT_EQ(attempts.size(), 3u);
+    EXPECT_EQ(attempts[0].localAddress, attempts[1].localAddress) << "the best address is tried twice";
+    EXPECT_NE(attempts[2].localAddress, attempts[0].localAddress) << "then another address answers";
+    EXPECT_EQ(accounts_->acceptedSignins(), accepted_ + 1);
 }
 
 TEST_F(SigninEndToEnd, SigninOutcomesAreReportedAsUsageEvents) {
