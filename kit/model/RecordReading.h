@@ -13,10 +13,14 @@
 namespace pellora::reading {
 
 // text: absent or null -> "", other kinds rendered as text. Never fails.
-inline std::string text(const JsonQtValue& json, const char* key) { return getJsonAsString(json, key); }
+inline std::string text(const JsonQtValue& json, const char* key) {
+    return getJsonAsString(json, key);
+}
 
 // required text: must be a JSON string.
-inline std::string requiredText(const JsonQtValue& json, const char* key) { return getJsonString(json, key); }
+inline std::string requiredText(const JsonQtValue& json, const char* key) {
+    return getJsonString(json, key);
+}
 
 // id text: a required int64, kept as its decimal text.
 inline std::string idText(const JsonQtValue& json, const char* key) {
@@ -25,15 +29,21 @@ inline std::string idText(const JsonQtValue& json, const char* key) {
     return buffer;
 }
 
-inline long long requiredInt64(const JsonQtValue& json, const char* key) { return getJsonInt64(json, key); }
+inline long long requiredInt64(const JsonQtValue& json, const char* key) {
+    return getJsonInt64(json, key);
+}
 
 inline long long int64Or(const JsonQtValue& json, const char* key, long long def = 0) {
     return getJsonInt64Or(json, key, def);
 }
 
-inline int intOr(const JsonQtValue& json, const char* key, int def = 0) { return getJsonIntOr(json, key, def); }
+inline int intOr(const JsonQtValue& json, const char* key, int def = 0) {
+    return getJsonIntOr(json, key, def);
+}
 
-inline bool requiredBool(const JsonQtValue& json, const char* key) { return getJsonBool(json, key); }
+inline bool requiredBool(const JsonQtValue& json, const char* key) {
+    return getJsonBool(json, key);
+}
 
 inline bool boolOr(const JsonQtValue& json, const char* key, bool def = false) {
     return getJsonBoolOr(json, key, def);
@@ -44,8 +54,12 @@ inline double doubleOr(const JsonQtValue& json, const char* key, double def = 0.
 }
 
 // A flag the service sends as a number: true exactly when it equals 1.
-inline bool flagFromInt64(const JsonQtValue& json, const char* key) { return getJsonInt64Or(json, key, 0) == 1; }
-inline bool flagFromInt(const JsonQtValue& json, const char* key) { return getJsonIntOr(json, key, 0) == 1; }
+inline bool flagFromInt64(const JsonQtValue& json, const char* key) {
+    return getJsonInt64Or(json, key, 0) == 1;
+}
+inline bool flagFromInt(const JsonQtValue& json, const char* key) {
+    return getJsonIntOr(json, key, 0) == 1;
+}
 
 // required text list: an array of strings.
 inline std::vector<std::string> requiredTextList(const JsonQtValue& json, const char* key) {

@@ -13,8 +13,8 @@ namespace {
 TEST(UpToken, ReadsTheTokenOfTheUploadAuthorisation) {
     struct Case {
         const char* answer;
-        const char* token;     // expected token, or null when reading fails
-        const char* failure;   // expected message when it fails
+        const char* token;    // expected token, or null when reading fails
+        const char* failure;  // expected message when it fails
     };
     const Case cases[] = {
         {R"({"uptoken": {"token": "abc"}})", "abc", nullptr},

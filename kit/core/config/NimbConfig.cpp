@@ -24,7 +24,9 @@ std::shared_ptr<T> staticReference(T& object) {
     return std::shared_ptr<T>(std::shared_ptr<void>(), &object);
 }
 
-std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
+std::string textOrEmpty(const char* text) {
+    return text ? std::string(text) : std::string();
+}
 
 void appendSeparator(std::string& folder) {
     if (!folder.empty() && folder.back() != '/') {
@@ -56,8 +58,9 @@ NimbConfig& NimbConfig::instance() {
 NimbConfig::NimbConfig() {
     initLogging();
     setHostCacheFolder(getWorkFolder());
-    validAppPlatformIds_ = {"android-suite", "pc-suite",     "ios-suite",    "pc-jovwork",        "android-jovwork",
-                            "pc_rurudid",    "pellora-demo", "pellora-test", "pellora-open-demo", "pellora-open-test"};
+    validAppPlatformIds_ = {"android-suite",     "pc-suite",         "ios-suite",    "pc-jovwork",
+                            "android-jovwork",   "pc_rurudid",       "pellora-demo", "pellora-test",
+                            "pellora-open-demo", "pellora-open-test"};
     auto deployment = DeploymentSettings::current();
     accessId_ = deployment->accessId();
     secretKey_ = deployment->secretKey();
@@ -100,13 +103,17 @@ void NimbConfig::setLogLevel(int level) {
     setLogThreshold(level == 0 ? 0 : level == 1 ? 1 : 255);
 }
 
-void NimbConfig::setUploadSpeedLimit(int kbPerSecond) { NetworkSettings::instance().setUploadSpeedLimit(kbPerSecond); }
+void NimbConfig::setUploadSpeedLimit(int kbPerSecond) {
+    NetworkSettings::instance().setUploadSpeedLimit(kbPerSecond);
+}
 
 void NimbConfig::setDownloadSpeedLimit(int kbPerSecond) {
     NetworkSettings::instance().setDownloadSpeedLimit(kbPerSecond);
 }
 
-void NimbConfig::setInfoCollectEnabled(bool enabled) { setInfoCollectSend(enabled); }
+void NimbConfig::setInfoCollectEnabled(bool enabled) {
+    setInfoCollectSend(enabled);
+}
 
 void NimbConfig::setThreadCount(int poolKind, int count) {
     if (count <= 0) {
@@ -131,7 +138,9 @@ void NimbConfig::setThreadCount(int poolKind, int count) {
     }
 }
 
-void NimbConfig::setHttpDnsEnabled(bool enabled) { pellora::setHttpDnsEnabled(enabled); }
+void NimbConfig::setHttpDnsEnabled(bool enabled) {
+    pellora::setHttpDnsEnabled(enabled);
+}
 
 void NimbConfig::setAccessKey(const std::string& accessId, const std::string& secretKey) {
     Guard guard(lock_);
@@ -166,11 +175,17 @@ std::shared_ptr<INimbAccountContext> NimbConfig::getAccountContext() const {
     return context ? context : staticReference<INimbAccountContext>(DefaultNimbAccountContext::instance());
 }
 
-std::string NimbConfig::getDoviServer() const { return textOrEmpty(getDoviContext()->getDoviServer()); }
+std::string NimbConfig::getDoviServer() const {
+    return textOrEmpty(getDoviContext()->getDoviServer());
+}
 
-std::string NimbConfig::getDriveServer() const { return textOrEmpty(getDoviContext()->getDriveServer()); }
+std::string NimbConfig::getDriveServer() const {
+    return textOrEmpty(getDoviContext()->getDriveServer());
+}
 
-std::string NimbConfig::getAccountServer() const { return textOrEmpty(getAccountContext()->getAccountServer()); }
+std::string NimbConfig::getAccountServer() const {
+    return textOrEmpty(getAccountContext()->getAccountServer());
+}
 
 std::string NimbConfig::getNoticeServer() const {
     return builtInServerUrl(DeploymentSettings::current()->noticeHost());
@@ -202,7 +217,8 @@ bool NimbConfig::isValidAppPlatformUid(const char* uid) const {
     if (!uid) {
         return false;
     }
-    return std::find(validAppPlatformIds_.begin(), validAppPlatformIds_.end(), uid) != validAppPlatformIds_.end();
+    return std::find(validAppPlatformIds_.begin(), validAppPlatformIds_.end(), uid) !=
+           validAppPlatformIds_.end();
 }
 
 bool NimbConfig::isDoviServerDrive() const {

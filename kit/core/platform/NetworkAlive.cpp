@@ -11,7 +11,9 @@ namespace {
 std::atomic<int> aliveOverride{kNetworkAliveSystem};
 }
 
-void setNetworkAliveOverride(NetworkAliveOverride value) { aliveOverride = value; }
+void setNetworkAliveOverride(NetworkAliveOverride value) {
+    aliveOverride = value;
+}
 
 bool isNetworkAlive() {
     const int forced = aliveOverride;

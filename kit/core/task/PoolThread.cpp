@@ -6,8 +6,12 @@ namespace {
 thread_local bool poolThread = false;
 }
 
-void setKitPoolThread(bool isPoolThread) { poolThread = isPoolThread; }
+void setKitPoolThread(bool isPoolThread) {
+    poolThread = isPoolThread;
+}
 
-bool isKitPoolThread() { return poolThread; }
+bool isKitPoolThread() {
+    return poolThread;
+}
 
 }  // namespace pellora

@@ -9,13 +9,19 @@ NimbException::NimbException(const std::string& message, int code) : code_(code)
 NimbResultException::NimbResultException(const std::string& result, const std::string& message, int code)
     : NimbException(message, code), result_(result) {}
 
-bool NimbXmlException::isRetryable() const { return isNetworkAlive() && *getResult() == '\0'; }
+bool NimbXmlException::isRetryable() const {
+    return isNetworkAlive() && *getResult() == '\0';
+}
 
-bool NimbHtmlException::isRetryable() const { return isNetworkAlive() && *getResult() == '\0'; }
+bool NimbHtmlException::isRetryable() const {
+    return isNetworkAlive() && *getResult() == '\0';
+}
 
 NimbHttpException::NimbHttpException(int kind, int curlCode, int code, const std::string& message)
     : NimbException(message, code), kind_(kind), curlCode_(curlCode) {}
 
-bool NimbHttpException::isRetryable() const { return isNetworkAlive(); }
+bool NimbHttpException::isRetryable() const {
+    return isNetworkAlive();
+}
 
 }  // namespace pellora

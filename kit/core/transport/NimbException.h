@@ -66,8 +66,14 @@ public:
 // A transport failure.
 class NimbHttpException : public NimbException {
 public:
-    enum Kind { kNone = 0, kSocketTimeout = 1, kConnectTimeout = 2, kConnectFailure = 3, kSocketFailure = 4,
-                kReceiveFailure = 5 };
+    enum Kind {
+        kNone = 0,
+        kSocketTimeout = 1,
+        kConnectTimeout = 2,
+        kConnectFailure = 3,
+        kSocketFailure = 4,
+        kReceiveFailure = 5
+    };
 
     NimbHttpException(int kind, int curlCode, int code, const std::string& message);
 

@@ -145,9 +145,8 @@ protected:
             StandInService::Auth::Unsigned);
 
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
-        std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\nnotice=127.0.0.1:"
-                                  << service_->port() << "\n[account]\naccess_id=" << kAccessId
-                                  << "\nsecret_key=" << kSecretKey
+        std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\nnotice=127.0.0.1:" << service_->port()
+                                  << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
                                   << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
                                   << "\n[usage]\nserver=" << service_->url()
                                   << "\n[lists]\naddresses=127.0.0.2,127.0.0.3\n";

@@ -47,8 +47,9 @@ TEST(DeploymentSettings, MissingFileLeavesEveryValueEmpty) {
 TEST(DeploymentSettings, ShippedExampleIsComplete) {
     DeploymentSettings example(std::string(PELLORA_SOURCE_DIR) + "/deploy/pellora-deployment.ini");
     ASSERT_TRUE(example.isLoaded());
-    for (const std::string& host : {example.accountHost(), example.documentHost(), example.driveHost(),
-                                    example.secureDocumentHost(), example.openApiHost(), example.noticeHost()}) {
+    for (const std::string& host :
+         {example.accountHost(), example.documentHost(), example.driveHost(), example.secureDocumentHost(),
+          example.openApiHost(), example.noticeHost()}) {
         EXPECT_FALSE(host.empty());
         EXPECT_EQ(host.find('/'), std::string::npos) << host;
     }

@@ -99,8 +99,8 @@ TEST_F(NimbConfigTest, ThreadCountsAreClampedAndOnlyKnownPoolsChange) {
         int upload, download, general, background;
     };
     const Case cases[] = {
-        {0, 100, 32, 8, 8, 4},  {0, -1, 8, 8, 8, 4},  {0, 0, 8, 8, 8, 4}, {1, 3, 8, 3, 8, 4},
-        {2, 32, 8, 8, 32, 4},   {3, 1, 8, 8, 8, 1},   {7, 5, 8, 8, 8, 4}, {-1, 5, 8, 8, 8, 4},
+        {0, 100, 32, 8, 8, 4}, {0, -1, 8, 8, 8, 4}, {0, 0, 8, 8, 8, 4}, {1, 3, 8, 3, 8, 4},
+        {2, 32, 8, 8, 32, 4},  {3, 1, 8, 8, 8, 1},  {7, 5, 8, 8, 8, 4}, {-1, 5, 8, 8, 8, 4},
     };
     for (const Case& c : cases) {
         NimbConfig config;
@@ -156,8 +156,9 @@ TEST(NimbConfigDefaults, WorkFolderDefaultsToTheTemporaryFolder) {
 }
 
 TEST_F(NimbConfigTest, ProxyTypeMapsToTheNetworkProxyKind) {
-    const std::pair<int, int> cases[] = {{1, kProxyHttp}, {2, kProxyHttp},  {3, kProxySocks4}, {4, kProxySocks5},
-                                         {0, kProxyNone}, {5, kProxyNone},  {7, kProxyNone},   {-1, kProxyNone}};
+    const std::pair<int, int> cases[] = {{1, kProxyHttp},   {2, kProxyHttp}, {3, kProxySocks4},
+                                         {4, kProxySocks5}, {0, kProxyNone}, {5, kProxyNone},
+                                         {7, kProxyNone},   {-1, kProxyNone}};
     for (auto [type, kind] : cases) {
         NimbProxy proxy;
         proxy.type = type;
@@ -211,8 +212,9 @@ TEST_F(NimbConfigTest, KeyPairComesFromTheDeploymentUntilTheHostSetsOne) {
 }
 
 TEST_F(NimbConfigTest, AppPlatformIdsAreComparedExactly) {
-    for (const char* valid : {"android-suite", "pc-suite", "ios-suite", "pc-jovwork", "android-jovwork", "pc_rurudid",
-                              "pellora-demo", "pellora-test", "pellora-open-demo", "pellora-open-test"}) {
+    for (const char* valid :
+         {"android-suite", "pc-suite", "ios-suite", "pc-jovwork", "android-jovwork", "pc_rurudid",
+          "pellora-demo", "pellora-test", "pellora-open-demo", "pellora-open-test"}) {
         EXPECT_TRUE(config_.isValidAppPlatformUid(valid)) << valid;
     }
     for (const char* invalid : {"PC-SUITE", "pc-suite ", "", "pc_suite"}) {

@@ -32,7 +32,9 @@ struct ConfuseCase {
     const char* expected;
 };
 
-void PrintTo(const ConfuseCase& c, std::ostream* out) { *out << '"' << c.value << '"'; }
+void PrintTo(const ConfuseCase& c, std::ostream* out) {
+    *out << '"' << c.value << '"';
+}
 
 class ConfuseSignatureTest : public ::testing::TestWithParam<ConfuseCase> {};
 

@@ -39,7 +39,9 @@ struct CheckCase {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 Thrown kindOf(const NimbException& e) {
     if (dynamic_cast<const NimbXmlException*>(&e)) {
