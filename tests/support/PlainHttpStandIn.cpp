@@ -24,8 +24,7 @@ constexpr int kWaitMs = 5000;
 // only in a sorted map, the record needs them as sent.
 struct Connection {
     int fd = -1;
-    std::string head;
-    bool headComplete = false;
+    RequestHeadCapture head;
 };
 
 thread_local Connection* currentConnection = nullptr;
@@ -51,14 +50,8 @@ public:
             return -1;
         }
         const ssize_t n = ::recv(connection_.fd, ptr, size, 0);
-        if (n > 0 && !connection_.headComplete) {
-            const size_t before = connection_.head.size();
-            connection_.head.append(ptr, static_cast<size_t>(n));
-            const size_t end = connection_.head.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
-            if (end != std::string::npos) {
-                connection_.head.resize(end + 4);
-                connection_.headComplete = true;
-            }
+        if (n > 0) {
+            connection_.head.take(ptr, static_cast<size_t>(n));
         }
         return n;
     }
@@ -132,7 +125,7 @@ public:
 
     void dispatch(const httplib::Request& request, httplib::Response& response) {
         RecordedRequest record;
-        if (currentConnection == nullptr || !RecordedRequest::parseHead(currentConnection->head, record)) {
+        if (currentConnection == nullptr || !RecordedRequest::parseHead(currentConnection->head.text(), record)) {
             record.method = request.method;
             record.target = request.target;
         }
@@ -188,8 +181,7 @@ private:
             if (!waitFor(fd, POLLIN)) {
                 break;
             }
-            connection.head.clear();
-            connection.headComplete = false;
+            connection.head.restart();
             bool closed = false;
             // Without a content type httplib hands the body over as sent, never parsed as a form.
             const bool served = process_request(stream, false, closed, [](httplib::Request& request) {

@@ -144,4 +144,22 @@ bool RecordedRequest::parseHead(const std::string& head, RecordedRequest& out) {
     return true;
 }
 
+void RequestHeadCapture::take(const char* data, std::size_t size) {
+    if (complete_) {
+        return;
+    }
+    const std::size_t before = text_.size();
+    text_.append(data, size);
+    const std::size_t end = text_.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
+    if (end != std::string::npos) {
+        text_.resize(end + 4);
+        complete_ = true;
+    }
+}
+
+void RequestHeadCapture::restart() {
+    text_.clear();
+    complete_ = false;
+}
+
 }  // namespace pellora::test

@@ -45,4 +45,17 @@ struct RecordedRequest {
     static bool parseHead(const std::string& head, RecordedRequest& out);
 };
 
+// Keeps the head of the request being read on a connection (request line and header lines, as they
+// arrived) from the bytes a server reads, up to the empty line that ends it.
+class RequestHeadCapture {
+public:
+    void take(const char* data, std::size_t size);
+    void restart();
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+    bool complete_ = false;
+};
+
 }  // namespace pellora::test

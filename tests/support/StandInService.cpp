@@ -44,8 +44,7 @@ struct Connection {
     std::string remoteAddress;
     int remotePort = 0;
     // The head of the request being read: request line and header lines, as they arrived.
-    std::string head;
-    bool headComplete = false;
+    RequestHeadCapture head;
     // Set by a fault: the connection ends with a reset instead of a close.
     bool reset = false;
 };
@@ -98,15 +97,7 @@ public:
         if (n <= 0) {
             return SSL_get_error(connection_.ssl, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
         }
-        if (!connection_.headComplete) {
-            const size_t before = connection_.head.size();
-            connection_.head.append(ptr, static_cast<size_t>(n));
-            const size_t end = connection_.head.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
-            if (end != std::string::npos) {
-                connection_.head.resize(end + 4);
-                connection_.headComplete = true;
-            }
-        }
+        connection_.head.take(ptr, static_cast<size_t>(n));
         return n;
     }
 
@@ -237,8 +228,7 @@ public:
             if (SSL_pending(connection.ssl) == 0 && !waitFor(connection.fd, POLLIN, kKeepAliveTimeoutMs)) {
                 return;
             }
-            connection.head.clear();
-            connection.headComplete = false;
+            connection.head.restart();
             bool closed = false;
             // httplib's copy of the headers only (the record keeps them as sent): the kit's requests
             // ask for gzip, but only a queued fault makes an answer gzip; and without a content type
@@ -387,7 +377,7 @@ void StandInService::Impl::dispatch(const httplib::Request& request, httplib::Re
         return;
     }
     RecordedRequest record;
-    if (!RecordedRequest::parseHead(connection->head, record)) {
+    if (!RecordedRequest::parseHead(connection->head.text(), record)) {
         record.method = request.method;
         record.target = request.target;
     }
