@@ -61,7 +61,7 @@ const Obj kFile = {
 const Obj kRoaming = {
     {"roamingid", "\"r-1\""},
     {"fileid", "\"f-1\""},
-    {"app_type", "\"wps\""},
+    {"app_type", "\"jov\""},
     {"operation", "\"open\""},
     {"name", "\"plan.xlsx\""},
     {"original_device_id", "\"dev-a\""},
@@ -162,7 +162,7 @@ TEST(DocV1FileRecords, RoamingFromWrappedAnswer) {
     EXPECT_EQ(r.result, "ok");
     EXPECT_EQ(r.roamingid, "r-1");
     EXPECT_EQ(r.fileid, "f-1");
-    EXPECT_EQ(r.app_type, "wps");
+    EXPECT_EQ(r.app_type, "jov");
     EXPECT_EQ(r.operation, "open");
     EXPECT_EQ(r.name, "plan.xlsx");
     EXPECT_EQ(r.original_device_id, "dev-a");

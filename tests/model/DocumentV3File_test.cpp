@@ -102,7 +102,7 @@ const Obj kBareFileV3{{"id", "2"},
 
 const Obj kRoamingV3{{"roamingid", "\"r-9\""},
                      {"fileid", "\"300001\""},
-                     {"app_type", "\"wps\""},
+                     {"app_type", "\"jov\""},
                      {"operation", "\"open\""},
                      {"name", "\"Plan.xlsx\""},
                      {"original_device_id", "\"dev-1\""},
@@ -242,7 +242,7 @@ TEST(V3FileRecords, RoamingListAnswerReadsEverythingFromTheRecordItself) {
     EXPECT_EQ(r.result, "");
     EXPECT_EQ(r.roamingid, "r-9");
     EXPECT_EQ(r.fileid, "300001");
-    EXPECT_EQ(r.app_type, "wps");
+    EXPECT_EQ(r.app_type, "jov");
     EXPECT_EQ(r.operation, "open");
     EXPECT_EQ(r.name, "Plan.xlsx");
     EXPECT_EQ(r.original_device_id, "dev-1");

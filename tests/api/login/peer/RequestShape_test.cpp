@@ -3,11 +3,8 @@
 // the host's address list, a canned answer and what the caller then receives.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "api/NimbNoticeApi.h"
 #include "core/config/NimbConfig.h"
 #include "support/RecordingApi.h"
+#include "support/ShapeTable.h"
 #include "support/StandInCipher.h"
 #include "support/StandInService.h"
 #include "support/TestCa.h"
@@ -24,35 +22,10 @@
 namespace pellora {
 namespace {
 
-using namespace std::chrono_literals;
+using test::Delivery;
 using test::RecordedRequest;
 using test::StandInAnswer;
 using test::StandInService;
-
-// What reached a callback, as one line of text.
-class Delivery {
-public:
-    void add(const std::string& line) {
-        std::lock_guard<std::mutex> guard(lock_);
-        lines_.push_back(line);
-        changed_.notify_all();
-    }
-    // The first line; "" when none came in time.
-    std::string wait() {
-        std::unique_lock<std::mutex> guard(lock_);
-        changed_.wait_for(guard, 20s, [this] { return !lines_.empty(); });
-        return lines_.empty() ? std::string() : lines_.front();
-    }
-    size_t count() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return lines_.size();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::vector<std::string> lines_;
-};
 
 std::string describe(bool value) {
     return value ? "true" : "false";
@@ -95,35 +68,8 @@ std::string describe(const NoticeConfig& config) {
 }
 
 template <typename T>
-class Recorder : public INimbCallback<T> {
-public:
-    explicit Recorder(Delivery& delivery) : delivery_(delivery) {}
-    bool isCanceled() override { return false; }
-    void onSuccessed(const T& value) override { delivery_.add(describe(value)); }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        delivery_.add("failed " + std::to_string(code) + " " + result + " " + message);
-    }
-
-private:
-    Delivery& delivery_;
-};
-
-class VoidRecorder : public INimbCallbackVoid {
-public:
-    explicit VoidRecorder(Delivery& delivery) : delivery_(delivery) {}
-    bool isCanceled() override { return false; }
-    void onSuccessed() override { delivery_.add("done"); }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        delivery_.add("failed " + std::to_string(code) + " " + result + " " + message);
-    }
-
-private:
-    Delivery& delivery_;
-};
-
-template <typename T>
-std::shared_ptr<Recorder<T>> recorder(Delivery& delivery) {
-    return std::make_shared<Recorder<T>>(delivery);
+std::shared_ptr<test::Recorder<T>> recorder(Delivery& delivery) {
+    return std::make_shared<test::Recorder<T>>(delivery, [](const T& value) { return describe(value); });
 }
 
 class AccountContext : public INimbAccountContext {
@@ -202,7 +148,7 @@ const std::vector<Shape>& shapes() {
          "sid=s1 user=7 keys=a1/k1 first=true token="},
         {"deleteSession",
          [](Apis& a, Delivery& d) {
-             auto c = std::make_shared<VoidRecorder>(d);
+             auto c = test::voidRecorder(d);
              a.login.deleteSession("sid-9", c);
              return c;
          },
@@ -236,7 +182,7 @@ const std::vector<Shape>& shapes() {
          "register=false users=u1/ann/Ann;"},
         {"bindAccount",
          [](Apis& a, Delivery& d) {
-             auto c = std::make_shared<VoidRecorder>(d);
+             auto c = test::voidRecorder(d);
              a.login.bindAccount("sid-0042", "t1", "qq", "ann@pellora.test", c);
              return c;
          },
@@ -355,7 +301,7 @@ const std::vector<Shape>& shapes() {
          "open=true"},
         {"sendSms",
          [](Apis& a, Delivery& d) {
-             auto c = std::make_shared<VoidRecorder>(d);
+             auto c = test::voidRecorder(d);
              a.login.sendSms("138", "login", c);
              return c;
          },
@@ -406,7 +352,7 @@ const std::vector<Shape>& shapes() {
          "result=0 a=1 b="},
         {"setNoticeConfig",
          [](Apis& a, Delivery& d) {
-             auto c = std::make_shared<VoidRecorder>(d);
+             auto c = test::voidRecorder(d);
              a.notice.setNoticeConfig(kSession, 7, "g", "k", "v w", c);
              return c;
          },
