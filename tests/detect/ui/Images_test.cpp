@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include <ostream>
+
 namespace pellora::detect {
 namespace {
 
@@ -43,6 +45,10 @@ const Image kImages[] = {
     {"phone.png", 24},
     {"copy.png", 16},
 };
+
+void PrintTo(const Image& image, std::ostream* out) {
+    *out << image.name;
+}
 
 class ImagesTest : public ::testing::TestWithParam<Image> {};
 

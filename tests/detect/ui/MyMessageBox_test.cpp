@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace pellora::detect {
 namespace {
@@ -82,6 +83,10 @@ struct Ending {
     std::function<void(MyMessageBox&)> act;
     int result;
 };
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
 
 class MyMessageBoxEndingTest : public ::testing::TestWithParam<Ending> {};
 
