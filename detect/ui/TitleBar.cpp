@@ -1,5 +1,7 @@
 #include "ui/TitleBar.h"
 
+#include "ui/UiEnvironment.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,7 @@ const QString kCloseButtonStyle = QStringLiteral(
 }  // namespace
 
 TitleBar::TitleBar(QWidget* parent, QColor background) : QWidget(parent) {
+    UiEnvironment::install();
     setFixedHeight(kHeight);
     QPalette palette = this->palette();
     palette.setBrush(QPalette::All, QPalette::Window, background);

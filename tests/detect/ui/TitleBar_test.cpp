@@ -172,11 +172,27 @@ TEST_F(TitleBarTest, DraggingTheBarMovesTheWindow) {
     EXPECT_EQ(window_.pos(), start + QPoint(-45, 70));
 }
 
+// Counts the mouse presses that reach a widget.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        return false;
+    }
+};
+
+// Other buttons neither move the window nor are taken from it (a context menu stays possible).
 TEST_F(TitleBarTest, OnlyTheLeftButtonDrags) {
+    PressCounter counter;
+    window_.installEventFilter(&counter);
     const QPoint start = window_.pos();
     const QPoint grip(60, 12);
     const QPoint global = bar_->mapToGlobal(grip);
     sendMouse(bar_, QEvent::MouseButtonPress, grip, global, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(counter.presses, 1);
     sendMouse(bar_, QEvent::MouseMove, grip, global + QPoint(30, 20), Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(window_.pos(), start);
 }
