@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   nginx-light libnginx-mod-http-echo tinyproxy dante-server microsocks curl
   locales
+  # The diagnosis program: a CJK font for its Chinese texts, an X server for its real-window tests.
+  fonts-wqy-microhei xvfb xauth
 )
 
 # Number texts must not follow the user's locale; the tests prove it under a decimal-comma locale.

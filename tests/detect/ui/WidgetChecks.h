@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QEvent>
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace pellora::detect::test {
+
+// A text the user sees and the label or button that shows it.
+struct ShownText {
+    QWidget* widget;
+    QString text;
+};
+
+// The non-empty texts of the labels and buttons under `root` that are visible with it.
+std::vector<ShownText> shownTexts(QWidget* root);
+
+// The characters of `text` that the widget's font, as resolved on this machine, cannot draw.
+QString missingCharacters(QWidget* widget, const QString& text);
+
+// Empty when the widget's text fits inside it; else a description of what sticks out.
+QString overflow(QWidget* widget);
+
+// Fails the current test for every shown text under `root` that has a character its font lacks or
+// that does not fit its widget.
+void expectReadable(QWidget* root);
+
+// Saves a picture of the widget as NAME.png in the build folder's screenshot folder.
+QString saveScreenshot(QWidget* widget, const QString& name);
+
+// Delivers one mouse event at explicit local and global positions.
+void sendMouse(QWidget* target, QEvent::Type type, QPoint local, QPoint global, Qt::MouseButton button,
+               Qt::MouseButtons buttons);
+
+}  // namespace pellora::detect::test
