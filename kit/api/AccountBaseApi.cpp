@@ -14,9 +14,8 @@ std::string AccountBaseApi::getServer() {
 }
 
 std::unique_ptr<AccountReqBuilder> AccountBaseApi::createBuilder(int methodCode) {
-    const NimbConfig& config = NimbConfig::instance();
-    return std::make_unique<AccountReqBuilder>(
-        getServer(), SignKeyPair(config.getAccessId(), config.getSecretKey()), methodCode);
+    return std::make_unique<AccountReqBuilder>(getServer(), NimbConfig::instance().getAccessKey(),
+                                               methodCode);
 }
 
 ApiMethod AccountBaseApi::call(int methodCode) {

@@ -13,6 +13,14 @@ bool holdsAny(const std::string& text, const char* characters) {
     return text.find_first_of(characters) != std::string::npos;
 }
 
+std::string nonEmptyText(const JsonQtValue& answer, const char* member) {
+    std::string text = getJsonAsString(answer, member);
+    if (text.empty()) {
+        throw NimbJsonException(std::string("the answer has no ") + member);
+    }
+    return text;
+}
+
 }  // namespace
 
 ApiMethod::ApiMethod(ServiceApi& api, std::unique_ptr<SignReqBuilder> builder, int methodCode)
@@ -102,6 +110,11 @@ ApiMethod& ApiMethod::query(const std::string& name, bool value) {
     return *this;
 }
 
+ApiMethod& ApiMethod::queryEvenEmpty(const std::string& name, const std::string& value) {
+    builder_->addQuery(name, urlEncode(value).c_str());
+    return *this;
+}
+
 ApiMethod& ApiMethod::header(const std::string& name, const std::string& value) {
     // A line break would let the value add header lines of its own.
     if (holdsAny(value, "\r\n")) {
@@ -127,6 +140,11 @@ ApiMethod& ApiMethod::cookie(const std::string& name, const std::string& value) 
 void ApiMethod::submit(std::unique_ptr<ApiSignRequest::Listener> adapter, Addresses addresses,
                        int collectFlags) {
     api_.post(*builder_, addresses == Addresses::kAddressList, std::move(adapter), collectFlags);
+}
+
+void ApiMethod::submitNonEmptyText(std::weak_ptr<INimbCallback<std::string>> callback, const char* member,
+                                   Addresses addresses) {
+    submitText(std::move(callback), member, addresses, nonEmptyText);
 }
 
 void ApiMethod::sendSync(JsonQtDocument& answer, Addresses addresses) {

@@ -69,6 +69,8 @@ public:
     ApiMethod& query(const std::string& name, long value);
     ApiMethod& query(const std::string& name, int value);
     ApiMethod& query(const std::string& name, bool value);
+    // Percent-encoded and sent also when empty ("name="), for a member the service always expects.
+    ApiMethod& queryEvenEmpty(const std::string& name, const std::string& value);
 
     // One body member by the builder's rules (empty std::string and null pointer left out).
     template <typename V>
@@ -126,6 +128,17 @@ public:
         using Parser = JsonResultParser<std::string>;
         submit(std::make_unique<ApiTaskJsonResult<std::string, Parser>>(std::move(callback),
                                                                         Parser(std::move(getter), member)),
+               addresses);
+    }
+    // One member read as text that must not be empty: the address a method exists to return, for
+    // example. An answer without it is a failure, onFailed(200, "", answer).
+    void submitNonEmptyText(std::weak_ptr<INimbCallback<std::string>> callback, const char* member,
+                            Addresses addresses = Addresses::kHost);
+    // A value made by a parser of the method's own; whatever it throws reaches onFailed(200, "", answer).
+    template <typename T, typename Parser>
+    void submitParsed(std::weak_ptr<INimbCallback<T>> callback, Parser parser,
+                      Addresses addresses = Addresses::kHost) {
+        submit(std::make_unique<ApiTaskJsonResult<T, Parser>>(std::move(callback), std::move(parser)),
                addresses);
     }
     // One numeric member, 0 when absent.

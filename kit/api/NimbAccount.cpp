@@ -2,7 +2,12 @@
 
 namespace pellora {
 
-NimbAccount::NimbAccount() : loginApi_(std::make_unique<AccountLoginApi>()) {}
+NimbAccount::NimbAccount()
+    : loginApi_(std::make_unique<AccountLoginApi>()),
+      queryApi_(std::make_unique<AccountQueryApi>()),
+      thirdApi_(std::make_unique<AccountThirdApi>()),
+      updateApi_(std::make_unique<AccountUpdateApi>()),
+      oauthApi_(std::make_unique<AccountOAuthApi>()) {}
 
 NimbAccount::~NimbAccount() = default;
 
@@ -11,19 +16,19 @@ IAccountLoginApi* NimbAccount::getLoginApi() {
 }
 
 IAccountQueryApi* NimbAccount::getQueryApi() {
-    return nullptr;
+    return queryApi_.get();
 }
 
 IAccountThirdApi* NimbAccount::getThirdApi() {
-    return nullptr;
+    return thirdApi_.get();
 }
 
 IAccountUpdateApi* NimbAccount::getUpdateApi() {
-    return nullptr;
+    return updateApi_.get();
 }
 
 IAccountOAuthApi* NimbAccount::getOAuthApi() {
-    return nullptr;
+    return oauthApi_.get();
 }
 
 }  // namespace pellora

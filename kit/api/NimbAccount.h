@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "api/AccountLoginApi.h"
+#include "api/AccountOAuthApi.h"
+#include "api/AccountQueryApi.h"
+#include "api/AccountThirdApi.h"
+#include "api/AccountUpdateApi.h"
 #include "pellora/INimbAccount.h"
 
 namespace pellora {
 
-// The account facade: creates its API objects with itself and frees them in reverse order. The
-// query, provider, update and OAuth clients are not part of the kit yet; their getters return null.
+// The account facade: creates its five API objects with itself and frees them in reverse order.
 class NimbAccount : public INimbAccount {
 public:
     NimbAccount();
@@ -23,8 +26,12 @@ public:
     IAccountOAuthApi* getOAuthApi() override;
 
 private:
-    // Members are destroyed in reverse order of declaration, i.e. of creation.
+    // Members are created in order of declaration and destroyed in reverse.
     std::unique_ptr<AccountLoginApi> loginApi_;
+    std::unique_ptr<AccountQueryApi> queryApi_;
+    std::unique_ptr<AccountThirdApi> thirdApi_;
+    std::unique_ptr<AccountUpdateApi> updateApi_;
+    std::unique_ptr<AccountOAuthApi> oauthApi_;
 };
 
 }  // namespace pellora

@@ -5,11 +5,7 @@
 namespace pellora {
 
 std::string readUpToken(const JsonQtValue& answer) {
-    JsonQtValue upToken = answer["uptoken"];
-    if (upToken.isNull() || upToken["token"].isNull()) {
-        return std::string();
-    }
-    return reading::requiredText(upToken, "token");
+    return reading::text(getJsonMemberOrNull(answer, "uptoken"), "token");
 }
 
 }  // namespace pellora

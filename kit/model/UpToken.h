@@ -6,9 +6,8 @@ namespace pellora {
 
 class JsonQtValue;
 
-// The upload token of an avatar upload: text "token" of the answer's member "uptoken"; "" when either
-// is absent or null. Fails for an answer that is not an object (or null) and for a token that is not
-// text.
+// The upload token of an avatar upload: member "token" of the answer's member "uptoken", both read
+// leniently: "" when either is absent, null or not an object; a number or bool becomes its text.
 std::string readUpToken(const JsonQtValue& answer);
 
 }  // namespace pellora

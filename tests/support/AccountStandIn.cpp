@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "support/AccountUserStandIn.h"
 #include "support/StandInCipher.h"
 #include "support/StandInReplies.h"
 
@@ -11,24 +12,17 @@ namespace pellora::test {
 namespace {
 
 using replies::failure;
+using replies::invalidSession;
+using replies::missing;
+using replies::ok;
 using replies::qt;
 
 constexpr char kSessionHeader[] = "JOV-Sid";
 constexpr char kSessionPath[] = "/api/session/";
 
-StandInAnswer invalidSession() {
-    return failure(401, "InvalidSession", "session is not valid");
-}
+}  // namespace
 
-StandInAnswer missing(const std::string& what) {
-    return failure(400, "InvalidArgument", what + " is missing");
-}
-
-StandInAnswer ok() {
-    return replies::object(QJsonObject{{"result", "ok"}});
-}
-
-QJsonObject sessionRecord(const StandInSession& session) {
+QJsonObject AccountStandIn::sessionRecord(const StandInSession& session) {
     return QJsonObject{{"result", "ok"},
                        {"jov_sid", qt(session.sessionId)},
                        {"userid", qt(session.userId)},
@@ -37,8 +31,6 @@ QJsonObject sessionRecord(const StandInSession& session) {
                        {"firstlogin", false},
                        {"loginmode", "password"}};
 }
-
-}  // namespace
 
 AccountStandIn::AccountStandIn(StandInService& service, const std::string& appAccessId,
                                const std::string& appSecret)
@@ -60,11 +52,21 @@ AccountStandIn::AccountStandIn(StandInService& service, const std::string& appAc
     service_.route("GET", "/p/wechat/mp/sigin_remminde", bind(&Self::wechatRemminde));
     service_.route("POST", "/p/sms", bind(&Self::sendSms));
     service_.route("POST", "/api/v3/sms/verify", bind(&Self::verifySms));
+    users_ = std::make_unique<AccountUserStandIn>(*this, service_);
+}
+
+AccountStandIn::~AccountStandIn() = default;
+
+AccountUserStandIn& AccountStandIn::users() {
+    return *users_;
 }
 
 void AccountStandIn::addAccount(const StandInAccount& account) {
-    std::lock_guard<std::mutex> guard(lock_);
-    accounts_.push_back(account);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        accounts_.push_back(account);
+    }
+    users_->addUserRoutes(account.userId);
 }
 
 void AccountStandIn::setOrigin(const std::string& origin) {
@@ -120,6 +122,30 @@ const StandInAccount* AccountStandIn::accountById(const std::string& userId) con
     return nullptr;
 }
 
+bool AccountStandIn::findAccount(const std::function<bool(const StandInAccount&)>& match,
+                                 StandInAccount& out) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const StandInAccount& account : accounts_) {
+        if (match(account)) {
+            out = account;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AccountStandIn::changeAccount(const std::string& userId,
+                                   const std::function<void(StandInAccount&)>& change) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (StandInAccount& account : accounts_) {
+        if (account.userId == userId) {
+            change(account);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string AccountStandIn::issueSession(const std::string& userId) {
     StandInSession session{replies::randomHex(16), userId, replies::randomHex(12), replies::randomHex(20)};
     bool route = false;
@@ -131,8 +157,10 @@ std::string AccountStandIn::issueSession(const std::string& userId) {
     // The client names the session by its enciphered id; routes are exact paths, so each session
     // gets its own.
     if (route) {
-        service_.route("DELETE", kSessionPath + StandInCipher::encipher(session.sessionId, appSecret_),
+        const std::string enciphered = StandInCipher::encipher(session.sessionId, appSecret_);
+        service_.route("DELETE", kSessionPath + enciphered,
                        [this](const RecordedRequest& request) { return deleteSession(request); });
+        users_->addSessionRoutes(session.sessionId, enciphered);
     }
     return session.sessionId;
 }

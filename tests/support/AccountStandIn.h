@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,7 +13,9 @@
 
 namespace pellora::test {
 
-// An account the stand-in knows.
+class AccountUserStandIn;
+
+// An account the stand-in knows. User ids go into paths as they are: keep them URL-safe.
 struct StandInAccount {
     std::string account;
     std::string password;
@@ -27,17 +32,19 @@ struct StandInSession {
     std::string secretKey;
 };
 
-// The account service's sign-in side on a StandInService: every route checks the signature made
-// with the application key pair, the sign-in deciphers the password with the stand-in's own cipher,
-// session proofs are checked in each form the service takes them (enciphered in the path, the
-// JOV-Sid header; the notice stand-in reads the cookie), and answers carry the sign-in records.
-// Failures answer a non-2xx status with {"result": word, "msg": text}.
+// The account service on a StandInService: the sign-in side here, the user, provider, update and
+// OAuth routes in AccountUserStandIn, which shares this object's accounts and sessions. Every route
+// checks the signature made with the application key pair, the sign-in deciphers the password with
+// the stand-in's own cipher, session proofs are checked in each form the service takes them
+// (enciphered in the path, the JOV-Sid header, the jov_sid cookie or body member), and answers carry
+// the records the client reads. Failures answer a non-2xx status with {"result": word, "msg": text}.
 class AccountStandIn {
 public:
     // The code every SMS "sends".
     static constexpr const char* kSmsCode = "246810";
 
     AccountStandIn(StandInService& service, const std::string& appAccessId, const std::string& appSecret);
+    ~AccountStandIn();
     AccountStandIn(const AccountStandIn&) = delete;
     AccountStandIn& operator=(const AccountStandIn&) = delete;
 
@@ -53,7 +60,14 @@ public:
     int acceptedSignins() const;
     int refusedSignins() const;
 
+    // The routes of the user, provider, update and OAuth clients, and what a test sets up for them.
+    AccountUserStandIn& users();
+
 private:
+    friend class AccountUserStandIn;
+
+    static QJsonObject sessionRecord(const StandInSession& session);
+
     StandInAnswer signin(const RecordedRequest& request);
     StandInAnswer deleteSession(const RecordedRequest& request);
     StandInAnswer authedUsers(const RecordedRequest& request);
@@ -75,6 +89,9 @@ private:
     bool ticketUser(const std::string& ticket, std::string& userId) const;
     const StandInAccount* accountByName(const std::string& name) const;
     const StandInAccount* accountById(const std::string& userId) const;
+    // Under the lock: a copy of the first account that matches; one account changed in place.
+    bool findAccount(const std::function<bool(const StandInAccount&)>& match, StandInAccount& out) const;
+    bool changeAccount(const std::string& userId, const std::function<void(StandInAccount&)>& change);
 
     StandInService& service_;
     std::string appSecret_;
@@ -88,6 +105,7 @@ private:
     std::map<std::string, std::string> smsSent_;  // phone -> action
     int accepted_ = 0;
     int refused_ = 0;
+    std::unique_ptr<AccountUserStandIn> users_;
 };
 
 }  // namespace pellora::test

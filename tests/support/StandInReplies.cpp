@@ -47,6 +47,18 @@ StandInAnswer failure(int status, const std::string& result, const std::string& 
     return object(QJsonObject{{"result", qt(result)}, {"msg", qt(message)}}, status);
 }
 
+StandInAnswer ok() {
+    return object(QJsonObject{{"result", "ok"}});
+}
+
+StandInAnswer missing(const std::string& what) {
+    return failure(400, "InvalidArgument", what + " is missing");
+}
+
+StandInAnswer invalidSession() {
+    return failure(401, "InvalidSession", "session is not valid");
+}
+
 bool bodyObject(const RecordedRequest& request, QJsonObject& out) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);

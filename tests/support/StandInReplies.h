@@ -14,6 +14,12 @@ namespace pellora::test::replies {
 StandInAnswer object(const QJsonObject& object, int status = 200);
 // {"result": result, "msg": message} with a failure status.
 StandInAnswer failure(int status, const std::string& result, const std::string& message);
+// {"result": "ok"}.
+StandInAnswer ok();
+// 400 InvalidArgument: what is missing.
+StandInAnswer missing(const std::string& what);
+// 401 InvalidSession.
+StandInAnswer invalidSession();
 
 // The request body as a JSON object; false when it is none.
 bool bodyObject(const RecordedRequest& request, QJsonObject& out);

@@ -213,6 +213,11 @@ std::string NimbConfig::getSecretKey() const {
     return secretKey_;
 }
 
+SignKeyPair NimbConfig::getAccessKey() const {
+    Guard guard(lock_);
+    return SignKeyPair(accessId_, secretKey_);
+}
+
 bool NimbConfig::isValidAppPlatformUid(const char* uid) const {
     if (!uid) {
         return false;

@@ -7,6 +7,7 @@
 
 #include "core/util/MutexHolder.h"
 #include "pellora/INimbConfig.h"
+#include "pellora/SignKeyPair.h"
 
 namespace pellora {
 
@@ -46,6 +47,9 @@ public:
 
     std::string getAccessId() const;
     std::string getSecretKey() const;
+    // Both halves read under one lock: a concurrent setAccessKey gives the whole old or the whole
+    // new pair, never one half of each.
+    SignKeyPair getAccessKey() const;
 
     bool isValidAppPlatformUid(const char* uid) const;
     bool isDoviServerDrive() const;

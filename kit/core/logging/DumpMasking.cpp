@@ -21,6 +21,10 @@ const char* const kSecretNames[] = {"password",   "jov_sid", "access_token", "re
                                     "mac_key",    "appkey",  "smscode",      "chkcode",
                                     "secure_key", "token",   "uptoken",      "signature"};
 
+// Query parameters only: an OAuth authorisation code. As a JSON member "code" is an answer's error
+// code, which the dump must keep.
+const char* const kSecretQueryNames[] = {"code"};
+
 // Header names that can carry a credential, besides the session, Authorization and cookies.
 const char* const kSecretHeaderWords[] = {"token", "secret", "session", "sid", "signature", "key"};
 
@@ -253,6 +257,9 @@ void maskSecretValues(std::string& text) {
     for (const char* name : kSecretNames) {
         forEachMember(text, name,
                       [&text](size_t, const ValueSpan& span) { maskRange(text, span.begin, span.end); });
+        maskQueryValues(text, name);
+    }
+    for (const char* name : kSecretQueryNames) {
         maskQueryValues(text, name);
     }
     maskSessionPaths(text);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -126,15 +127,15 @@ std::string toString(unsigned value) {
 }
 
 std::string toString(double value) {
-    // Large magnitudes render to hundreds of digits: measure first.
-    const int length = std::snprintf(nullptr, 0, "%f", value);
-    if (length <= 0) {
+    // to_chars ignores LC_NUMERIC, which could make the point a comma. Room for DBL_MAX in fixed
+    // notation (309 digits) plus sign, point and six decimals.
+    char buffer[400];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc()) {
         return std::string();
     }
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(&text[0], text.size(), "%f", value);
-    text.resize(static_cast<size_t>(length));
-    return text;
+    return std::string(buffer, result.ptr);
 }
 
 std::string toString(bool value) {

@@ -33,7 +33,7 @@ std::string toString(long value);
 std::string toString(unsigned long value);
 std::string toString(int value);
 std::string toString(unsigned value);
-// "%f", however long the rendering is.
+// As "%f" in the C locale ("1.500000"), however long the rendering is.
 std::string toString(double value);
 std::string toString(bool value);
 // The NUL-terminated text; "" for null.

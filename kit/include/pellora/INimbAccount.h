@@ -1,17 +1,15 @@
 #pragma once
 
 #include "pellora/IAccountLoginApi.h"
+#include "pellora/IAccountOAuthApi.h"
+#include "pellora/IAccountQueryApi.h"
+#include "pellora/IAccountThirdApi.h"
+#include "pellora/IAccountUpdateApi.h"
 
 namespace pellora {
 
-class IAccountQueryApi;
-class IAccountThirdApi;
-class IAccountUpdateApi;
-class IAccountOAuthApi;
-
 // The account service's facade. The pointers it hands out belong to it: valid while it lives, the
-// same on every call, never deleted by the caller. A getter whose client this kit does not offer
-// yet returns null.
+// same on every call, never deleted by the caller.
 class INimbAccount {
 public:
     virtual ~INimbAccount() {}

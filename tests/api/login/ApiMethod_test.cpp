@@ -94,6 +94,10 @@ TEST_F(ApiMethodTest, QueryValuesAreEncodedWhateverTheirType) {
         {"empty text pointer kept", [](ApiMethod& call) { call.query("q", ""); }, "?q="},
         {"empty std::string left out", [](ApiMethod& call) { call.query("q", std::string()).query("n", 1); },
          "?n=1"},
+        {"empty std::string kept where the member is always sent",
+         [](ApiMethod& call) { call.queryEvenEmpty("q", std::string()).query("n", 1); }, "?q=&n=1"},
+        {"a member always sent is encoded too", [](ApiMethod& call) { call.queryEvenEmpty("q", "a b&c=d"); },
+         "?q=a%20b%26c=d"},
         {"numbers and flags in order",
          [&](ApiMethod& call) { call.query("a", -3LL).query("b", &number).query("c", 4L).query("d", true); },
          "?a=-3&b=7&c=4&d=true"},
@@ -165,6 +169,43 @@ TEST_F(ApiMethodTest, ResultKindsDeliverTheirValue) {
         .submitText(strict, "missing", Addresses::kHost, getJsonString);
     api_.takeListener()->onSuccessed(answer.root());
     EXPECT_EQ(strict->got, R"(failed 200 {"count":"12","url":"https://x/y"})");
+
+    // A text the method exists to return: absent or empty is a failure.
+    const struct {
+        const char* answer;
+        const char* got;
+    } required[] = {
+        {R"({"url":"https://x/y"})", "https://x/y"},
+        {R"({"url":7})", "7"},
+        {R"({"url":""})", R"(failed 200 {"url":""})"},
+        {R"({"url":null})", R"(failed 200 {"url":null})"},
+        {"{}", "failed 200 {}"},
+    };
+    for (const auto& c : required) {
+        JsonQtDocument document;
+        ASSERT_TRUE(document.parse(std::string(c.answer)));
+        auto address = std::make_shared<Texts>();
+        api_.call(nullptr, SignReqBuilder::kGet).path("/api/link").submitNonEmptyText(address, "url");
+        api_.takeListener()->onSuccessed(document.root());
+        EXPECT_EQ(address->got, c.got) << c.answer;
+    }
+    // A parser of the method's own; what it throws reaches onFailed.
+    auto parsed = std::make_shared<Texts>();
+    api_.call(nullptr, SignReqBuilder::kGet)
+        .path("/api/link")
+        .submitParsed<std::string>(
+            parsed, [](const JsonQtValue& json) { return getJsonAsString(json, "count") + "!"; });
+    api_.takeListener()->onSuccessed(answer.root());
+    EXPECT_EQ(parsed->got, "12!");
+    auto throwing = std::make_shared<Texts>();
+    api_.call(nullptr, SignReqBuilder::kGet)
+        .path("/api/link")
+        .submitParsed<std::string>(throwing, [](const JsonQtValue&) {
+            throw NimbJsonException("unreadable");
+            return std::string();
+        });
+    api_.takeListener()->onSuccessed(answer.root());
+    EXPECT_EQ(throwing->got, R"(failed 200 {"count":"12","url":"https://x/y"})");
 
     auto number = std::make_shared<Numbers>();
     api_.call(nullptr, SignReqBuilder::kGet).path("/api/count").submitInt64(number, "count");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "api/NimbAccount.h"
 #include "api/NimbNotice.h"
@@ -9,17 +10,23 @@
 namespace pellora {
 namespace {
 
-TEST(FacadeTest, AccountFacadeHandsOutItsOwnLoginApiAndNullForClientsNotBuiltYet) {
+TEST(FacadeTest, AccountFacadeHandsOutItsOwnFiveApis) {
     test::TestDeployment deployment;
     NimbAccount first;
     NimbAccount second;
-    ASSERT_NE(first.getLoginApi(), nullptr);
-    EXPECT_EQ(first.getLoginApi(), first.getLoginApi());
-    EXPECT_NE(first.getLoginApi(), second.getLoginApi());
-    EXPECT_EQ(first.getQueryApi(), nullptr);
-    EXPECT_EQ(first.getThirdApi(), nullptr);
-    EXPECT_EQ(first.getUpdateApi(), nullptr);
-    EXPECT_EQ(first.getOAuthApi(), nullptr);
+    const auto apis = [](NimbAccount& facade) {
+        return std::vector<const void*>{facade.getLoginApi(), facade.getQueryApi(), facade.getThirdApi(),
+                                        facade.getUpdateApi(), facade.getOAuthApi()};
+    };
+    const std::vector<const void*> own = apis(first);
+    EXPECT_EQ(own, apis(first)) << "the same pointers on every call";
+    const std::vector<const void*> others = apis(second);
+    for (size_t i = 0; i < own.size(); ++i) {
+        EXPECT_NE(own[i], nullptr) << i;
+        EXPECT_NE(own[i], others[i]) << i;
+    }
+    std::unique_ptr<INimbAccount> owned = std::make_unique<NimbAccount>();  // deleted through the interface
+    EXPECT_NE(owned->getOAuthApi(), nullptr);
 }
 
 TEST(FacadeTest, NoticeFacadeHandsOutOneApiObject) {

@@ -22,6 +22,8 @@
 
 #include "pellora/INimbModule.h"
 #include "support/AccountStandIn.h"
+#include "support/AccountUserStandIn.h"
+#include "support/AwaitedAnswer.h"
 #include "support/CannedAnswers.h"
 #include "support/NoticeStandIn.h"
 #include "support/PeerProcess.h"
@@ -374,6 +376,47 @@ TEST_F(SigninEndToEnd, ModuleCreatesIndependentFacades) {
     std::unique_ptr<pellora::INimbNotice> notice = module_->createNotice();
     ASSERT_NE(notice->getNoticeApi(), nullptr);
     EXPECT_EQ(notice->getNoticeApi(), notice->getNoticeApi());
+}
+
+// The account facade of the loaded library hands out all five clients, and each new one reaches the
+// service through the library's own code.
+TEST_F(SigninEndToEnd, AccountFacadeHandsOutAllFiveApisAndEachReachesTheService) {
+    ASSERT_NE(account_->getLoginApi(), nullptr);
+    pellora::IAccountQueryApi* query = account_->getQueryApi();
+    pellora::IAccountThirdApi* third = account_->getThirdApi();
+    pellora::IAccountUpdateApi* update = account_->getUpdateApi();
+    pellora::IAccountOAuthApi* oauth = account_->getOAuthApi();
+    ASSERT_TRUE(query != nullptr && third != nullptr && update != nullptr && oauth != nullptr);
+    EXPECT_EQ(query, account_->getQueryApi());
+    EXPECT_EQ(oauth, account_->getOAuthApi());
+
+    const auto session = signin(kPassword);
+    ASSERT_EQ(session->code, -1) << session->message;
+    auto info = pellora::test::awaited<pellora::UserInfo>();
+    query->getUserInfo(kUserId, true, info);
+    EXPECT_EQ(info->value().userid, kUserId);
+    auto page = pellora::test::awaited<std::string>();
+    third->getOAuthUrl("qq", nullptr, nullptr, nullptr, nullptr, page);
+    EXPECT_EQ(page->value().rfind("https://signin.example.test/qq?", 0), 0u);
+    auto renamed = pellora::test::awaitedVoid();
+    update->updateNickname(session->sessionId, "Ann", renamed);
+    EXPECT_EQ(renamed->failure(), "");
+    accounts_->users().addOAuthApp("app-e2e", "app-e2e-key");
+    auto token = pellora::test::awaited<pellora::OAuthToken>();
+    oauth->getOAuthToken("app-e2e", "app-e2e-key", accounts_->users().issueOAuthCode("app-e2e", kUserId),
+                         token);
+    EXPECT_FALSE(token->value().access_token.empty());
+
+    int reached = 0;
+    for (const RecordedRequest& request : service_->requests()) {
+        const std::string path = request.path();
+        if (path == std::string("/api/user/") + kUserId || path == "/api/v3/oauth/url" ||
+            path == "/api/v3/mine" || path == "/oauthapi/token") {
+            EXPECT_EQ(request.checkFailure, "") << path;
+            ++reached;
+        }
+    }
+    EXPECT_EQ(reached, 4);
 }
 
 }  // namespace

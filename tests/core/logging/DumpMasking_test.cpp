@@ -105,6 +105,11 @@ TEST(DumpMasking, SecretMembersAndQueryParametersAreMasked) {
         {"https://h/api/signin?access_token=zz", "https://h/api/signin?access_token=##"},
         {"password=p1&account=a", "password=##&account=a"},
         {"mytoken=kept&tokens=kept", "mytoken=kept&tokens=kept"},
+        // An OAuth code is a secret in a query; a "code" member is an answer's error code.
+        {"https://h/oauthapi/token?grant_type=authorization_code&appid=a&appkey=k%2b1&code=c-9",
+         "https://h/oauthapi/token?grant_type=authorization_code&appid=a&appkey=#####&code=###"},
+        {"https://h/x?Code=c&errcode=5&codes=6", "https://h/x?Code=#&errcode=5&codes=6"},
+        {R"({"code":403,"msg":"code=x"})", R"({"code":403,"msg":"code=x"})"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;

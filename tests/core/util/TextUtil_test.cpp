@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -152,6 +153,18 @@ TEST(TextUtilTest, ToStringOfHugeDoubleIsComplete) {
     EXPECT_EQ(text.substr(point), ".000000");
     EXPECT_EQ(text.find_first_not_of("0123456789"), point);
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), 1e300);
+}
+
+TEST(TextUtilTest, ToStringOfDoubleIgnoresTheHostsNumericLocale) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+    const std::string half = toString(-2.5);
+    const std::string huge = toString(1e300);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(half, "-2.500000");
+    EXPECT_EQ(huge.substr(huge.size() - 7), ".000000");
 }
 
 TEST(TextUtilTest, TrimRemovesOuterWhiteSpaceOnly) {

@@ -15,6 +15,7 @@
 #include "core/logging/DefaultDumpHandlerImpl.h"
 #include "core/logging/ReqResDumper.h"
 #include "support/AccountStandIn.h"
+#include "support/AwaitedAnswer.h"
 #include "support/LogCapture.h"
 #include "support/NoticeStandIn.h"
 #include "support/StandInCipher.h"
@@ -27,67 +28,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The value or the failure one call delivered.
 template <typename T>
-class Answer : public INimbCallback<T> {
-public:
-    bool isCanceled() override { return false; }
-    void onSuccessed(const T& value) override {
-        finish([&] { value_ = value; });
-    }
-    void onFailed(int code, const std::string& result, const std::string&) override {
-        finish([&] { failure_ = std::to_string(code) + " " + result; });
-    }
-    // The value; fails the test when the call failed or did not answer.
-    T value() {
-        wait();
-        EXPECT_EQ(failure_, "");
-        return value_;
-    }
-    // "code result", "" after a success.
-    std::string failure() {
-        wait();
-        return failure_;
-    }
-
-private:
-    template <typename Fill>
-    void finish(Fill fill) {
-        std::lock_guard<std::mutex> guard(lock_);
-        fill();
-        done_ = true;
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> guard(lock_);
-        EXPECT_TRUE(changed_.wait_for(guard, 20s, [this] { return done_; })) << "no answer";
-    }
-
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    T value_{};
-    std::string failure_;
-};
-
-struct Done {};
-
-class VoidAnswer : public INimbCallbackVoid {
-public:
-    bool isCanceled() override { return false; }
-    void onSuccessed() override { inner_.onSuccessed(Done()); }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        inner_.onFailed(code, result, message);
-    }
-    std::string failure() { return inner_.failure(); }
-
-private:
-    Answer<Done> inner_;
-};
+using Answer = test::AwaitedAnswer<T>;
+using VoidAnswer = test::AwaitedVoid;
 
 template <typename T>
 std::shared_ptr<Answer<T>> answer() {
-    return std::make_shared<Answer<T>>();
+    return test::awaited<T>();
 }
 
 class AccountContext : public INimbAccountContext {
