@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   nginx-light libnginx-mod-http-echo tinyproxy dante-server microsocks curl
   locales
+  # pellora-detect: windows through xcb; its tests' peers (time server, firewall, X server,
+  # signed program files) and the tools that run checks in namespaces and as another user.
+  libxcb1-dev chrony nftables xvfb osslsigncode gcc-mingw-w64-i686 util-linux
 )
 
 # Number texts must not follow the user's locale; the tests prove it under a decimal-comma locale.
