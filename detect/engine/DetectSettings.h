@@ -9,8 +9,8 @@ namespace pellora::detect {
 // The deployment values of the diagnosis program, read from one ini file: the path in
 // PELLORA_DETECT_CONFIG, else pellora-detect.ini beside the program. Every host is given with its
 // scheme ("https://host[:port]", time servers as "host[:port]"). Waits and time-outs default to
-// the values the program is specified with; tests shorten them. A missing file leaves every host
-// and name empty.
+// the program's usual values (3 s for a probe, for instance); tests shorten them. A missing file
+// leaves every host and name empty.
 struct DetectSettings {
     static constexpr const char* kEnvironmentVariable = "PELLORA_DETECT_CONFIG";
     static constexpr const char* kFileName = "pellora-detect.ini";

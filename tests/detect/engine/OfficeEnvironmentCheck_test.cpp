@@ -204,15 +204,34 @@ TEST(OfficeEnvironmentCheck, ReportsEachPartOfTheInstallationInOrder) {
     }
 }
 
-TEST(OfficeEnvironmentCheck, LeavesNoFileBehindAndCreatesNone) {
+// The folder probes make a file of their own; a user's file or link of the name a fixed probe
+// would use is neither truncated, followed nor removed, and a missing cache file is not made.
+TEST(OfficeEnvironmentCheck, TouchesNoFileOfTheUser) {
     Installation installation;
+    const QString dovi = installation.path("data/Trevassa/Jov Cloud Files/userdata/dovi");
+    const QString outside = installation.path("home/precious.txt");
+    QDir().mkpath(installation.path("home"));
+    ASSERT_TRUE(test::writeFile(dovi + "/tempFileToCheckWritable.txt", "user data"));
+    ASSERT_TRUE(test::writeFile(outside, "keep me"));
+    ASSERT_TRUE(QFile::link(outside, dovi + "/filecache/tempFileToCheckWritable.txt"));
     QFile::remove(installation.cacheFolder() + "/tokenTable.ini");
-    installation.run();
+
+    const StepReport report = installation.run();
+    EXPECT_TRUE(report.lines().contains(u("安装目录完整")));
+    EXPECT_EQ(test::readFile(dovi + "/tempFileToCheckWritable.txt"), "user data");
+    EXPECT_EQ(test::readFile(outside), "keep me");
+    EXPECT_TRUE(QFileInfo(dovi + "/filecache/tempFileToCheckWritable.txt").isSymLink());
     EXPECT_FALSE(QFile::exists(installation.cacheFolder() + "/tokenTable.ini"));
-    QDirIterator files(installation.path(""), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator files(installation.path(""), QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    QStringList probes;
     while (files.hasNext()) {
-        EXPECT_FALSE(files.next().contains("tempFileToCheckWritable"));
+        const QString file = files.next();
+        if (file.contains("tempFileToCheckWritable.") && !file.endsWith("/tempFileToCheckWritable.txt")) {
+            probes << file;
+        }
     }
+    EXPECT_TRUE(probes.isEmpty()) << probes.join(' ').toStdString();
 }
 
 TEST(OfficeEnvironmentCheck, CloudServiceStartEndsTheStep) {

@@ -1,6 +1,6 @@
 // A tiny program the tests copy under the names of other programs and start as their children:
-// it shows a window when asked, says "ready" once it stands, and runs until its input closes or
-// a signal ends it.
+// it shows a window when asked, says "ready" and the id of its top-level window (0 without one)
+// once it stands, and runs until its input closes or a signal ends it.
 //
 //   detect-test-child [--window=mapped|unmapped|child] [--ignore-term]
 
@@ -34,10 +34,11 @@ xcb_window_t makeWindow(xcb_connection_t* connection, xcb_window_t parent, const
 }
 
 // Shows the window of the given kind; the connection stays open for the life of the process.
-bool showWindow(const std::string& kind) {
+// Its top-level window, 0 when there is no display.
+xcb_window_t showWindow(const std::string& kind) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
-        return false;
+        return 0;
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t top = makeWindow(connection, screen->root, screen);
@@ -49,22 +50,23 @@ bool showWindow(const std::string& kind) {
     }
     // A round trip: everything asked for has been done by the server.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    return true;
+    return top;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    xcb_window_t window = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--ignore-term") {
             std::signal(SIGTERM, SIG_IGN);
-        } else if (argument.rfind("--window=", 0) == 0 && !showWindow(argument.substr(9))) {
+        } else if (argument.rfind("--window=", 0) == 0 && (window = showWindow(argument.substr(9))) == 0) {
             std::fputs("no display\n", stderr);
             return 2;
         }
     }
-    std::puts("ready");
+    std::printf("ready %u\n", unsigned(window));
     std::fflush(stdout);
     char buffer[256];
     while (read(STDIN_FILENO, buffer, sizeof(buffer)) > 0) {

@@ -18,12 +18,14 @@ ChildProgram::ChildProgram(const QString& name, const QStringList& arguments, co
     }
     process_.setProcessEnvironment(environment);
     process_.start(executable_, arguments);
-    // "ready" comes once the program runs and its window stands.
-    while (process_.waitForReadyRead(10000)) {
-        if (process_.readAllStandardOutput().contains("ready")) {
-            ready_ = true;
-            break;
-        }
+    // "ready" and the window's id come once the program runs and its window stands.
+    QByteArray output;
+    while (!output.contains('\n') && process_.waitForReadyRead(10000)) {
+        output += process_.readAllStandardOutput();
+    }
+    if (output.startsWith("ready ")) {
+        ready_ = true;
+        windowId_ = output.mid(6).trimmed().toUInt();
     }
 }
 

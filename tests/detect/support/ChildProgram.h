@@ -23,6 +23,8 @@ public:
     // Started and ready (its window shown when it has one).
     bool isReady() const { return ready_; }
     qint64 pid() const { return process_.processId(); }
+    // Its top-level window; 0 without one.
+    quint32 windowId() const { return windowId_; }
     // Absolute path of the copy it runs.
     QString executable() const { return executable_; }
     // Waits until the process has ended (however it was ended); false when it still runs.
@@ -34,6 +36,7 @@ private:
     QString executable_;
     QProcess process_;
     bool ready_ = false;
+    quint32 windowId_ = 0;
 };
 
 }  // namespace pellora::detect::test

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <vector>
 
 namespace pellora::detect::test {
 
@@ -17,6 +18,9 @@ public:
     bool isRunning() const { return !display_.isEmpty(); }
     // ":N"
     const QByteArray& display() const { return display_; }
+    // Sets the window manager's stacking list of the root window (bottom-most first), as a window
+    // manager would.
+    bool setStacking(const std::vector<quint32>& windows) const;
 
 private:
     QProcess process_;

@@ -51,22 +51,25 @@ TEST(NameCheck, ReportsEachCheckedHostInListOrder) {
     const QString drive = "https://drive.pellora.test";
     const QString unknown = "https://nowhere.pellora.test";
     const QString notice = "https://notice.pellora.test";
+    const QString literal = "https://127.0.0.5:8443";
     const QMap<QString, QStringList> expected = {
         {account, {"192.0.2.1", "127.0.0.5"}},
         // Only the third of the host's addresses is expected.
         {dovi, {"192.0.2.2", "127.0.0.8"}},
         {drive, {"127.0.0.10"}},
         {unknown, {"127.0.0.1"}},
+        {literal, {"127.0.0.5"}},
     };
     NameCheck check;
     QSignalSpy finished(&check, &NameCheck::finished);
-    check.start({notice, account, dovi, drive, unknown}, expected);
+    check.start({notice, account, dovi, drive, unknown, literal}, expected);
     // The lookups run elsewhere: nothing is reported inside start().
     EXPECT_TRUE(finished.isEmpty());
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(finished.front().front().value<StepReport>().describe(),
               QStringList({account + u("无DNS污染"), dovi + u("无DNS污染"),
-                           "send_jov_cloud_service_hosts_cannot_connect", drive + u("有DNS污染")}));
+                           "send_jov_cloud_service_hosts_cannot_connect", drive + u("有DNS污染"),
+                           literal + u("无DNS污染")}));
     EXPECT_FALSE(check.isRunning());
 }
 
