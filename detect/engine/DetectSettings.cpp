@@ -127,4 +127,13 @@ DetectSettings DetectSettings::load(const QString& path) {
     return settings;
 }
 
+PlatformServices::Options DetectSettings::platformOptions() const {
+    PlatformServices::Options options;
+    options.registryFile = platform.registryFile;
+    options.nftProgram = platform.nftProgram;
+    options.signerCaBundle = signer.caBundle;
+    options.terminateGraceMs = waits.terminateGraceMs;
+    return options;
+}
+
 }  // namespace pellora::detect

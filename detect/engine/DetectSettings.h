@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/PlatformServices.h"
+
 namespace pellora::detect {
 
 // The deployment values of the diagnosis program, read from one ini file: the path in
@@ -94,6 +96,9 @@ struct DetectSettings {
     static DetectSettings load(const QString& path);
     // The settings of the default file.
     static DetectSettings loadDefault();
+
+    // What the machine's services are made with.
+    PlatformServices::Options platformOptions() const;
 
     QString filePath;
     bool loaded = false;

@@ -102,6 +102,12 @@ nft_program = /bin/false
     EXPECT_EQ(settings.tlsCaBundle, "/tmp/tls.pem");
     EXPECT_EQ(settings.platform.registryFile, "/tmp/registry.ini");
     EXPECT_EQ(settings.platform.nftProgram, "/bin/false");
+    const PlatformServices::Options options = settings.platformOptions();
+    EXPECT_EQ(options.registryFile, "/tmp/registry.ini");
+    EXPECT_EQ(options.nftProgram, "/bin/false");
+    EXPECT_EQ(options.signerCaBundle, "/tmp/ca.pem");
+    EXPECT_EQ(options.terminateGraceMs, 8);
+    EXPECT_TRUE(options.display.isEmpty());
 }
 
 TEST(DetectSettings, MissingOrUnusableValuesKeepTheirDefaults) {

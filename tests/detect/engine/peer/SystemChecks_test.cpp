@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "ChildProgram.h"
 #include "DetectTestSupport.h"
 #include "Namespaces.h"
@@ -26,20 +28,42 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-TEST(SecurityProgramCheck, FindsRunningSecurityProgramsAmongAllProcesses) {
-    const ProcProcessTable table;
-    ProcessMap processes;
-    ASSERT_TRUE(listAllProcesses(table, processes));
-    ASSERT_EQ(SecurityProgramCheck::detectVirus(processes).describe(),
-              QStringList({u("开始检测安全软件"), u("未发现安全卫士软件")}))
-        << "a security program of the table runs on this machine";
+// The machine's process table as it is, narrowed to the test's own children: other tests may run
+// programs of the same names at the same time.
+class ChildrenOnly : public IProcessTable {
+public:
+    explicit ChildrenOnly(std::vector<qint64> pids) : pids_(std::move(pids)) {}
+    std::vector<ProcessInfo> processes() const override {
+        std::vector<ProcessInfo> children;
+        for (const ProcessInfo& process : table_.processes()) {
+            if (std::find(pids_.begin(), pids_.end(), process.pid) != pids_.end()) {
+                children.push_back(process);
+            }
+        }
+        return children;
+    }
+    std::optional<ProcessInfo> process(qint64 pid) const override { return table_.process(pid); }
+    bool terminate(const ProcessInfo&) override { return false; }
 
+private:
+    ProcProcessTable table_;
+    std::vector<qint64> pids_;
+};
+
+TEST(SecurityProgramCheck, FindsRunningSecurityProgramsAmongTheProcesses) {
     test::ChildProgram tray("360tray.exe");
     test::ChildProgram kaspersky("AVP.EXE");
-    ASSERT_TRUE(tray.isReady() && kaspersky.isReady());
-    ASSERT_TRUE(listAllProcesses(table, processes));
+    test::ChildProgram writer("jov.exe");
+    ASSERT_TRUE(tray.isReady() && kaspersky.isReady() && writer.isReady());
+    ProcessMap processes;
+    ASSERT_TRUE(listAllProcesses(ChildrenOnly({writer.pid()}), processes));
+    EXPECT_EQ(processes, ProcessMap({{"jov.exe", writer.pid()}}));
+    EXPECT_EQ(SecurityProgramCheck::detectVirus(processes).describe(),
+              QStringList({u("开始检测安全软件"), u("未发现安全卫士软件")}));
+
+    ASSERT_TRUE(listAllProcesses(ChildrenOnly({tray.pid(), kaspersky.pid(), writer.pid()}), processes));
     EXPECT_EQ(processes.value("360tray.exe"), tray.pid());
-    EXPECT_EQ(processNameById(table, kaspersky.pid()), "AVP.EXE");
+    EXPECT_EQ(processNameById(ProcProcessTable(), kaspersky.pid()), "AVP.EXE");
     EXPECT_EQ(
         SecurityProgramCheck::detectVirus(processes).describe(),
         QStringList({u("开始检测安全软件"), u("360安全卫士 卡巴斯基 正在运行"), "send_virus_detect_failed"}));
