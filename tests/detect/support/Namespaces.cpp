@@ -1,7 +1,9 @@
 #include "Namespaces.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -88,12 +90,34 @@ bool canRunUnprivileged() {
     return geteuid() == 0 && QFile::exists("/usr/bin/setpriv");
 }
 
+QStringList unprivilegedCommand(const QString& program, const QString& folder) {
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QString copy = folder + "/" + QFileInfo(program).fileName();
+    QFile::setPermissions(folder, everyone);
+    QFile::copy(program, copy);
+    QFile::setPermissions(copy, everyone);
+    return {"/usr/bin/setpriv",
+            "--reuid=65534",
+            "--regid=65534",
+            "--clear-groups",
+            "--inh-caps=-all",
+            "--bounding-set=-all",
+            "--",
+            copy};
+}
+
 UnprivilegedRun runUnprivileged(const QString& program, const QStringList& arguments) {
+    QTemporaryDir folder;
+    const QStringList command = unprivilegedCommand(program, folder.path()) + arguments;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start("/usr/bin/setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                  "--inh-caps=-all", "--bounding-set=-all", "--", program} +
-                                          arguments);
+    // The other user may not read the leak checker's suppressions; its leaks are not looked at.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LSAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", "halt_on_error=1:detect_leaks=0");
+    process.setProcessEnvironment(environment);
+    process.start(command.front(), command.mid(1));
     UnprivilegedRun run;
     if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit) {
         run.exitCode = process.exitCode();

@@ -29,12 +29,15 @@ private:
 bool usePrivateHostsFile(const QString& hostsFile, QString* error = nullptr);
 
 // Runs a program as the unprivileged user "nobody" (setpriv, without capabilities); its exit code
-// and output. Only root can do this: check canRunUnprivileged() first.
+// and output. Only root can do this: check canRunUnprivileged() first. The program runs from a
+// copy that every user may read and run, wherever the build tree lies.
 struct UnprivilegedRun {
     int exitCode = -1;
     QString output;
 };
 bool canRunUnprivileged();
 UnprivilegedRun runUnprivileged(const QString& program, const QStringList& arguments);
+// The command line that starts a copy of the program as "nobody"; the copy lies in the folder.
+QStringList unprivilegedCommand(const QString& program, const QString& folder);
 
 }  // namespace pellora::detect::test
