@@ -23,12 +23,18 @@ void HostListProbe::probeNextUrl(const QStringList& urls) {
     }
     QStringList rest = urls;
     const QString url = rest.takeFirst();
+    const std::weak_ptr<HostListProbe*> self = self_;
     ping_.ping(url, std::make_shared<IpListCallback>(
-                        url, rest, [this](const StepReport& report, const QStringList& next) {
-                            if (report_) {
-                                report_(report);
+                        url, rest, [self](const StepReport& report, const QStringList& next) {
+                            const std::shared_ptr<HostListProbe*> alive = self.lock();
+                            if (!alive) {
+                                return;
                             }
-                            probeNextUrl(next);
+                            HostListProbe* probe = *alive;
+                            if (probe->report_) {
+                                probe->report_(report);
+                            }
+                            probe->probeNextUrl(next);
                         }));
 }
 

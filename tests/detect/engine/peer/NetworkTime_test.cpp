@@ -65,6 +65,8 @@ TEST(NetworkTime, OnlyAUsableAnswerCounts) {
         // A bad datagram first does not hide the real answer behind it.
         {{Answer::WrongOriginate, Answer::Good}, true},
     };
+    // Eight hours east of UTC: a request stamped with the local time would be that far off.
+    const test::ScopedEnvironment zone("TZ", QByteArray("CST-8"));
     for (const auto& c : cases) {
         test::UdpTimeFake server(c.answers, kServerTime);
         QDateTime utc;
