@@ -11,17 +11,13 @@ NameCheck::NameCheck(QObject* parent) : QObject(parent) {
     qRegisterMetaType<StepReport>();
 }
 
-NameCheck::~NameCheck() {
-    if (lookupId_ >= 0) {
-        QHostInfo::abortHostLookup(lookupId_);
-    }
-}
+NameCheck::~NameCheck() = default;
 
+// A lookup still running is not aborted (Qt would leak its receiver): its result is recognised by
+// its id and dropped.
 void NameCheck::start(const QStringList& urls, const QMap<QString, QStringList>& expected) {
-    if (lookupId_ >= 0) {
-        QHostInfo::abortHostLookup(lookupId_);
-        lookupId_ = -1;
-    }
+    ++generation_;
+    lookupId_ = -1;
     pending_.clear();
     for (const QString& url : urls) {
         if (expected.contains(url)) {
@@ -38,7 +34,13 @@ void NameCheck::lookupNext() {
         lookupId_ = -1;
         // Always through the event loop, so the report never arrives inside start().
         QMetaObject::invokeMethod(
-            this, [this, report = report_] { Q_EMIT finished(report); }, Qt::QueuedConnection);
+            this,
+            [this, report = report_, generation = generation_] {
+                if (generation == generation_) {
+                    Q_EMIT finished(report);
+                }
+            },
+            Qt::QueuedConnection);
         return;
     }
     current_ = pending_.takeFirst();

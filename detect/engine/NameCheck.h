@@ -39,6 +39,8 @@ private:
     QString current_;
     StepReport report_;
     int lookupId_ = -1;
+    // Counts the checks started, so that the report of one given up is never delivered.
+    int generation_ = 0;
 };
 
 }  // namespace pellora::detect

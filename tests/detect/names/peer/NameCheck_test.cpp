@@ -88,9 +88,14 @@ TEST(NameCheck, ANewCheckReplacesTheOneRunning) {
     EXPECT_EQ(finished.front().front().value<StepReport>().describe(),
               QStringList{"https://account.pellora.test" + u("无DNS污染")});
 
+    // Nothing to look up: an empty report, still through the event loop, and only the last one.
     finished.clear();
     check.start({"https://account.pellora.test"}, {});
+    check.start({"https://account.pellora.test"}, {});
+    EXPECT_TRUE(finished.isEmpty());
     ASSERT_TRUE(finished.wait(20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(finished.size(), 1);
     EXPECT_TRUE(finished.front().front().value<StepReport>().isEmpty());
 }
 
