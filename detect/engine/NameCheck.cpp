@@ -45,10 +45,12 @@ void NameCheck::lookupNext() {
     }
     current_ = pending_.takeFirst();
     // The host itself, never the port or path that follow it.
+    ++lookupsInFlight_;
     lookupId_ = QHostInfo::lookupHost(QUrl(current_).host(), this, &NameCheck::lookedUp);
 }
 
 void NameCheck::lookedUp(const QHostInfo& info) {
+    --lookupsInFlight_;
     if (info.lookupId() != lookupId_) {
         return;
     }

@@ -22,7 +22,8 @@ public:
     // Checks each address of the list that has expected addresses in the map; a check still
     // running is given up.
     void start(const QStringList& urls, const QMap<QString, QStringList>& expected);
-    bool isRunning() const { return lookupId_ >= 0; }
+    // A check, or a lookup of a check given up, is still under way.
+    bool isRunning() const { return lookupId_ >= 0 || lookupsInFlight_ > 0; }
 
     // The finding for one looked-up host; empty when the lookup failed.
     static StepReport judge(const QString& url, const QHostInfo& info, const QStringList& expected);
@@ -39,6 +40,7 @@ private:
     QString current_;
     StepReport report_;
     int lookupId_ = -1;
+    int lookupsInFlight_ = 0;
     // Counts the checks started, so that the report of one given up is never delivered.
     int generation_ = 0;
 };

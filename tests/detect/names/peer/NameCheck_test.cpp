@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "DetectTestSupport.h"
 #include "Namespaces.h"
@@ -97,6 +98,8 @@ TEST(NameCheck, ANewCheckReplacesTheOneRunning) {
     QCoreApplication::processEvents();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_TRUE(finished.front().front().value<StepReport>().isEmpty());
+    // The lookup given up at the start ends too.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !check.isRunning(); }, 20000));
 }
 
 }  // namespace
