@@ -63,16 +63,48 @@ void UdpTimeFake::serve() {
             continue;
         }
         const QByteArray request(buffer, int(size));
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            requests_.push_back(request);
+        std::unique_lock<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        if (holding_) {
+            held_.emplace_back(request, peer);
+            continue;
         }
-        for (const Answer kind : answers_) {
-            const QByteArray datagram = answer(kind, request, serverTime_);
-            sendto(fd_, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&peer),
-                   length);
+        lock.unlock();
+        answer(request, peer);
+    }
+}
+
+void UdpTimeFake::answer(const QByteArray& request, const sockaddr_in& peer) {
+    for (const Answer kind : answers_) {
+        const QByteArray datagram = answer(kind, request, serverTime_);
+        if (sendto(fd_, datagram.constData(), size_t(datagram.size()), 0,
+                   reinterpret_cast<const sockaddr*>(&peer), sizeof(peer)) == datagram.size()) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++sent_;
         }
     }
+}
+
+void UdpTimeFake::hold() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+}
+
+void UdpTimeFake::release() {
+    std::vector<std::pair<QByteArray, sockaddr_in>> held;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = false;
+        held.swap(held_);
+    }
+    for (const auto& [request, peer] : held) {
+        answer(request, peer);
+    }
+}
+
+int UdpTimeFake::sent() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return sent_;
 }
 
 QByteArray UdpTimeFake::answer(Answer kind, const QByteArray& request, const QDateTime& serverTimeUtc) {

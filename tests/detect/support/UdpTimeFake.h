@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -36,11 +38,18 @@ public:
     QString server() const { return QString("127.0.0.1:%1").arg(port_); }
     std::vector<QByteArray> requests() const;
 
+    // Answers from now on wait until release(): they arrive late.
+    void hold();
+    void release();
+    // How many datagrams went out.
+    int sent() const;
+
     // An answer of a kind to a request, transmitting the given time.
     static QByteArray answer(Answer kind, const QByteArray& request, const QDateTime& serverTimeUtc);
 
 private:
     void serve();
+    void answer(const QByteArray& request, const sockaddr_in& peer);
 
     std::vector<Answer> answers_;
     QDateTime serverTime_;
@@ -49,6 +58,9 @@ private:
     int port_ = 0;
     mutable std::mutex mutex_;
     std::vector<QByteArray> requests_;
+    bool holding_ = false;
+    std::vector<std::pair<QByteArray, sockaddr_in>> held_;
+    int sent_ = 0;
     std::thread thread_;
 };
 

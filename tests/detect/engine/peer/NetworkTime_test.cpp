@@ -86,6 +86,17 @@ TEST(NetworkTime, OnlyAUsableAnswerCounts) {
     }
 }
 
+TEST(NetworkTime, AnAnswerAfterTheTimeOutCountsAsNone) {
+    test::UdpTimeFake server({Answer::Good}, kServerTime);
+    server.hold();
+    QDateTime utc;
+    EXPECT_FALSE(NetworkTime(servers({server.server()})).queryNtpTime(server.server(), utc));
+    // The server did answer: after the query had given up.
+    server.release();
+    EXPECT_EQ(server.sent(), 1);
+    EXPECT_FALSE(utc.isValid());
+}
+
 TEST(NetworkTime, ServersThatCannotAnswerAreSkipped) {
     QDateTime utc;
     EXPECT_FALSE(NetworkTime(servers({"", "not a server:x", "[::1", "127.0.0.1:99999"})).getNetworkTime(utc));
