@@ -8,8 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   nginx-light libnginx-mod-http-echo tinyproxy dante-server microsocks curl
   locales
-  # The diagnosis program: a CJK font for its Chinese texts, an X server for its real-window tests.
-  fonts-wqy-microhei xvfb xauth
+  # The diagnosis program: windows through xcb, a CJK font for its Chinese texts; its tests' peers
+  # (time server, firewall, X server, signed program files) and the tools that run checks in
+  # namespaces and as another user.
+  libxcb1-dev fonts-wqy-microhei xvfb xauth chrony nftables osslsigncode gcc-mingw-w64-i686 util-linux
 )
 
 # Number texts must not follow the user's locale; the tests prove it under a decimal-comma locale.

@@ -1,0 +1,47 @@
+#include "engine/ProcessList.h"
+
+#include "engine/Diagnostics.h"
+#include "platform/IProcessTable.h"
+#include "platform/IWindowList.h"
+
+namespace pellora::detect {
+
+namespace {
+
+const QByteArray kUnknown = "<unknown>";
+
+void printNames(const ProcessMap& processes) {
+    for (auto entry = processes.cbegin(); entry != processes.cend(); ++entry) {
+        qCDebug(detectDiagnostics).noquote() << QString::fromUtf8(entry.key());
+    }
+}
+
+}  // namespace
+
+QByteArray processNameById(const IProcessTable& table, qint64 pid) {
+    const std::optional<ProcessInfo> process = table.process(pid);
+    return process ? process->name : kUnknown;
+}
+
+bool listAllProcesses(const IProcessTable& table, ProcessMap& processes) {
+    processes.clear();
+    for (const ProcessInfo& process : table.processes()) {
+        processes.insert(process.name, process.pid);
+    }
+    printNames(processes);
+    return true;
+}
+
+bool listWindowProcesses(const IWindowList& windows, const IProcessTable& table, ProcessMap& processes) {
+    processes.clear();
+    for (const qint64 pid : windows.visibleWindowProcesses()) {
+        const QByteArray name = processNameById(table, pid);
+        if (name != kUnknown) {
+            processes.insert(name, pid);
+        }
+    }
+    printNames(processes);
+    return true;
+}
+
+}  // namespace pellora::detect

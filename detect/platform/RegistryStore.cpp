@@ -1,0 +1,131 @@
+#include "platform/RegistryStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringList>
+
+namespace pellora::detect {
+
+namespace {
+
+bool isHive(const QString& part) {
+    static const QStringList shortNames = {"HKCU", "HKLM", "HKCR", "HKU", "HKCC"};
+    return part.startsWith("HKEY_", Qt::CaseInsensitive) || shortNames.contains(part, Qt::CaseInsensitive);
+}
+
+// The settings key of a value: exact when present, else the first key that differs only in case.
+QString findKey(const QSettings& settings, const QString& keyPath, const QString& valueName) {
+    const QString key = RegistryStore::groupPath(keyPath) + "/" + valueName;
+    if (settings.contains(key)) {
+        return key;
+    }
+    const QStringList keys = settings.allKeys();
+    for (const QString& candidate : keys) {
+        if (candidate.compare(key, Qt::CaseInsensitive) == 0) {
+            return candidate;
+        }
+    }
+    return QString();
+}
+
+bool readableFile(const QString& path) {
+    const QFileInfo file(path);
+    return file.isFile() && file.isReadable();
+}
+
+bool synced(QSettings& settings) {
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(const QString& filePath)
+    : filePath_(filePath.isEmpty() ? defaultFilePath() : filePath) {}
+
+QString RegistryStore::defaultFilePath() {
+    // XDG asks to ignore a relative value.
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString folder = QDir::isAbsolutePath(configHome) ? configHome : QDir::homePath() + "/.config";
+    return folder + "/pellora/registry.ini";
+}
+
+QString RegistryStore::groupPath(const QString& keyPath) {
+    QStringList parts = keyPath.split(QRegularExpression("[\\\\/]"), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && isHive(parts.front())) {
+        parts.removeFirst();
+    }
+    return parts.join('/');
+}
+
+std::optional<QString> RegistryStore::readString(const QString& keyPath, const QString& valueName) const {
+    if (!readableFile(filePath_)) {
+        return std::nullopt;
+    }
+    const QSettings settings(filePath_, QSettings::IniFormat);
+    const QString key = findKey(settings, keyPath, valueName);
+    if (key.isEmpty()) {
+        return std::nullopt;
+    }
+    // Unquoted values with commas come back as lists; the registry knows only the whole text.
+    const QVariant value = settings.value(key);
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
+}
+
+std::optional<qint64> RegistryStore::readInt(const QString& keyPath, const QString& valueName) const {
+    const std::optional<QString> text = readString(keyPath, valueName);
+    if (!text) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text->trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString RegistryStore::readText(const QString& keyPath, const QString& valueName) const {
+    return readString(keyPath, valueName).value_or(QString());
+}
+
+bool RegistryStore::writeString(const QString& keyPath, const QString& valueName, const QString& value) {
+    QSettings settings(filePath_, QSettings::IniFormat);
+    QString key = findKey(settings, keyPath, valueName);
+    if (key.isEmpty()) {
+        key = groupPath(keyPath) + "/" + valueName;
+    }
+    settings.setValue(key, value);
+    return synced(settings);
+}
+
+bool RegistryStore::writeInt(const QString& keyPath, const QString& valueName, qint64 value) {
+    return writeString(keyPath, valueName, QString::number(value));
+}
+
+bool RegistryStore::removeValue(const QString& keyPath, const QString& valueName) {
+    QSettings settings(filePath_, QSettings::IniFormat);
+    const QString key = findKey(settings, keyPath, valueName);
+    if (key.isEmpty()) {
+        return true;
+    }
+    settings.remove(key);
+    return synced(settings);
+}
+
+bool RegistryStore::removeKey(const QString& keyPath) {
+    QSettings settings(filePath_, QSettings::IniFormat);
+    const QString group = groupPath(keyPath);
+    if (group.isEmpty()) {
+        return false;
+    }
+    // Groups match without regard to case too: remove every spelling of the key.
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        if (key.startsWith(group + "/", Qt::CaseInsensitive)) {
+            settings.remove(key);
+        }
+    }
+    return synced(settings);
+}
+
+}  // namespace pellora::detect

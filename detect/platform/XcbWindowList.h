@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "platform/IWindowList.h"
+
+namespace pellora::detect {
+
+// The windows of an X display, read through xcb: the window manager's client list in stacking
+// order (_NET_CLIENT_LIST_STACKING) or, without a window manager, the root window's children;
+// a window counts when it is viewable and names its process (_NET_WM_PID).
+class XcbWindowList : public IWindowList {
+public:
+    // An empty name means $DISPLAY.
+    explicit XcbWindowList(const QByteArray& display = QByteArray());
+
+    std::vector<qint64> visibleWindowProcesses() const override;
+
+private:
+    QByteArray display_;
+};
+
+}  // namespace pellora::detect
