@@ -192,7 +192,7 @@ QJsonObject recovered(const std::string& fileId, const std::string& groupId) {
 QJsonObject roaming(const StandInSession& session, const std::string& fileId) {
     return QJsonObject{{"roamingid", "r-1"},
                        {"fileid", qt(fileId)},
-                       {"app_type", "wps"},
+                       {"app_type", "writer"},
                        {"operation", "open"},
                        {"name", "notes.docx"},
                        {"original_device_id", "device-1"},

@@ -298,7 +298,8 @@ TEST_F(DoviRequestFormsTest, OptionalValuesFollowOneRule) {
          R"(POST /api/v3/groups/5/files {"parentid":"0","size":0})"},
         {"commit with an empty parent path",
          [&](Clients& c) { c.file.commitFile(kSession, "5", "0", "", 1, "", &none, "", "", "", "g", file_); },
-         R"(POST /api/v3/groups/5/files {"fileid":"","name":"","parent_path":[],"parentid":"0","secure_guid":"g",)"
+         R"(POST /api/v3/groups/5/files {"fileid":"","name":"","parent_path":[],"parentid":"0",)"
+         R"("secure_guid":"g",)"
          R"("sha1":"","size":1,"store":"","storeid":""})"},
         {"groups with no flag",
          [](Clients& c) { c.group.getGroups(kSession, false, false, false, false, Groups()); },

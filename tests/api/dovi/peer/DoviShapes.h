@@ -49,7 +49,7 @@ inline const char kLinkJson[] = R"({"id":45,"fname":"shared.docx","link":{"sid":
 inline const char kRecoveryJson[] =
     R"({"fsha":"ab","ctime":1,"fsize":512,"fver":3,"ftype":"file","fname":"old.docx","mtime":2,"fileid":46})";
 inline const char kRoamingJson[] =
-    R"({"roamingid":"r-1","fileid":"44","app_type":"wps","operation":"open","name":"notes.docx",)"
+    R"({"roamingid":"r-1","fileid":"44","app_type":"writer","operation":"open","name":"notes.docx",)"
     R"("original_device_id":"d1","original_device_name":"desk","original_device_type":"pc",)"
     R"("current_device_id":"d1","current_device_type":"pc","current_device_name":"desk","ctime":1,)"
     R"("collection_time":0,"file_ctime":1,"status":"normal","path":"/notes.docx","size":4,"userid":"7",)"

@@ -90,7 +90,8 @@ const std::vector<DoviShape>& rows() {
              return c;
          },
          "POST", "/api/v3/groups/5/files",
-         R"({"name":"up.docx","parent_path":["Docs","2024"],"parentid":"0","sha1":"ab12","size":2048,"store":"tq7",)"
+         R"({"name":"up.docx","parent_path":["Docs","2024"],"parentid":"0","sha1":"ab12","size":2048,)"
+         R"("store":"tq7",)"
          R"("storeid":"s1"})",
          Server::kDocument, Signature::kSession, false, kFileJson, "id=41 group=5 parent=0 name=plan.docx"},
         {"getDownloadInfo",

@@ -49,7 +49,8 @@ const std::vector<DoviShape>& rows() {
          "GET",
          "/api/v3/groups/5/files?parentid=0&offset=0&count=20&orderby=mtime&order=desc&exts=docx&filter=all",
          "", Server::kDocument, Signature::kSession, false,
-         R"({"files":[{"id":41,"groupid":5,"parentid":0,"fname":"plan.docx","fsize":10,"ftype":"file","ctime":1,)"
+         R"({"files":[{"id":41,"groupid":5,"parentid":0,"fname":"plan.docx","fsize":10,"ftype":"file",)"
+         R"("ctime":1,)"
          R"("mtime":2,"store":3,"fver":1,"fsha":"ab","storeid":"s1","deleted":false}]})",
          "id=41 group=5 parent=0 name=plan.docx;"},
         {"getSpecialGroup",
@@ -104,10 +105,10 @@ const std::vector<DoviShape>& rows() {
         {"getRoamings",
          [](DoviApis& a, Delivery& d) {
              auto c = recorder<std::vector<RoamingInfoV3>>(d);
-             a.roaming.getRoamings(kShapeSession, &kMaxMtime, &kTwenty, "docx", "wps", nullptr, c);
+             a.roaming.getRoamings(kShapeSession, &kMaxMtime, &kTwenty, "docx", "writer", nullptr, c);
              return c;
          },
-         "GET", "/api/v3/roaming?max_mtime=1700000000&count=20&ext=docx&app_type=wps", "", Server::kDocument,
+         "GET", "/api/v3/roaming?max_mtime=1700000000&count=20&ext=docx&app_type=writer", "", Server::kDocument,
          Signature::kSession, false, kRoamings.c_str(), "r-1:44 opv=4;"},
         {"destroyRoamings",
          [](DoviApis& a, Delivery& d) {

@@ -17,7 +17,8 @@ const std::vector<DoviShape>& rows() {
              return c;
          },
          "GET", "/api/v3/recycles", "", Server::kDocument, Signature::kSession, false,
-         R"({"fileinfo":[{"fsha":"ab","ctime":1,"fsize":512,"fver":3,"ftype":"file","fname":"old.docx","mtime":2,)"
+         R"({"fileinfo":[{"fsha":"ab","ctime":1,"fsize":512,"fver":3,"ftype":"file","fname":"old.docx",)"
+         R"("mtime":2,)"
          R"("fileid":46}]})",
          "46:old.docx;"},
         {"clearRecycles",
@@ -68,7 +69,8 @@ const std::vector<DoviShape>& rows() {
          },
          "GET", "/api/v3/groups/5/recycles?offset=0&count=20", "", Server::kDocument, Signature::kSession,
          false,
-         R"([{"fsha":"ab","ctime":1,"fsize":512,"fver":3,"ftype":"file","fname":"old.docx","mtime":2,"fileid":47}])",
+         R"([{"fsha":"ab","ctime":1,"fsize":512,"fver":3,"ftype":"file","fname":"old.docx","mtime":2,)"
+         R"("fileid":47}])",
          "47:old.docx;"},
         {"clearGroupRecycle",
          [](DoviApis& a, Delivery& d) {

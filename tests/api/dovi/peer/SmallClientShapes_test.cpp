@@ -46,7 +46,8 @@ const std::vector<DoviShape>& rows() {
          "&include_folder=false&include_exts=docx,pdf",
          "", Server::kDrive, Signature::kSession, false,
          R"({"status":1,"total":1,"files":[{"id":41,"groupid":5,"parentid":0,"fname":"plan.docx","fsize":10,)"
-         R"("ftype":"file","ctime":1,"mtime":2,"store":3,"fver":1,"fsha":"ab","storeid":"s1","deleted":false}]})",
+         R"("ftype":"file","ctime":1,"mtime":2,"store":3,"fver":1,"fsha":"ab","storeid":"s1",)"
+         R"("deleted":false}]})",
          "status=1 total=1 files=41;"},
         {"switchFileSearch",
          [](DoviApis& a, Delivery& d) {
@@ -99,7 +100,8 @@ const std::vector<DoviShape>& rows() {
              return c;
          },
          "GET", "/api/v3/labels/lb1/files?count=5", "", Server::kDocument, Signature::kSession, false,
-         R"({"files":[{"id":41,"groupid":5,"parentid":0,"fname":"plan.docx","fsize":10,"ftype":"file","ctime":1,)"
+         R"({"files":[{"id":41,"groupid":5,"parentid":0,"fname":"plan.docx","fsize":10,"ftype":"file",)"
+         R"("ctime":1,)"
          R"("mtime":2,"store":3,"fver":1,"fsha":"ab","storeid":"s1","deleted":false}]})",
          "id=41 group=5 parent=0 name=plan.docx;"},
         {"addLabel",
