@@ -1,5 +1,7 @@
 #include "api/ApiMethod.h"
 
+#include <charconv>
+
 #include "core/crypto/AesCipher.h"
 #include "core/transport/NimbException.h"
 #include "core/util/TextUtil.h"
@@ -39,6 +41,17 @@ void ApiMethod::refuseEmptyId() const {
     if (methodCode_ != SignReqBuilder::kGet) {
         throw NimbException("empty id in the request path: the request would reach the whole collection");
     }
+}
+
+long long ApiMethod::idNumber(const std::string& name, const std::string& id) {
+    long long number = 0;
+    const char* end = id.data() + id.size();
+    // Digits with an optional '-' only: no sign '+', no spaces, nothing after the digits.
+    const std::from_chars_result read = std::from_chars(id.data(), end, number);
+    if (id.empty() || read.ec != std::errc() || read.ptr != end) {
+        throw NimbException("the id \"" + id + "\" of " + name + " is no decimal number of 64 bits");
+    }
+    return number;
 }
 
 ApiMethod& ApiMethod::path(const char* literal) {
@@ -113,6 +126,55 @@ ApiMethod& ApiMethod::query(const std::string& name, bool value) {
 ApiMethod& ApiMethod::queryEvenEmpty(const std::string& name, const std::string& value) {
     builder_->addQuery(name, urlEncode(value).c_str());
     return *this;
+}
+
+ApiMethod& ApiMethod::queryId(const std::string& name, const char* id) {
+    if (id != nullptr) {
+        builder_->addQuery(name, idNumber(name, id));
+    }
+    return *this;
+}
+
+ApiMethod& ApiMethod::json(const std::string& name, const long long* value) {
+    if (value != nullptr) {
+        builder_->addJson(name, *value);
+    }
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonArray(const std::string& name, const std::vector<long long>& values) {
+    builder_->addJsonArray(name, values);
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonArray(const std::string& name, const std::vector<std::string>* values) {
+    if (values != nullptr) {
+        builder_->addJsonArray(name, *values);
+    }
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonId(const std::string& name, const std::string& id) {
+    builder_->addJson(name, idNumber(name, id));
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonId(const std::string& name, const char* id) {
+    return id != nullptr ? jsonId(name, std::string(id)) : *this;
+}
+
+ApiMethod& ApiMethod::jsonParentId(const std::string& name, const std::string& id) {
+    builder_->addJson(name, id.empty() ? 0LL : idNumber(name, id));
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonIds(const std::string& name, const std::vector<std::string>& ids) {
+    std::vector<long long> numbers;
+    numbers.reserve(ids.size());
+    for (const std::string& id : ids) {
+        numbers.push_back(idNumber(name, id));
+    }
+    return jsonArray(name, numbers);
 }
 
 ApiMethod& ApiMethod::header(const std::string& name, const std::string& value) {

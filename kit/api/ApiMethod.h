@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "api/ServiceApi.h"
 #include "core/json/JsonGetters.h"
@@ -75,9 +77,30 @@ public:
     // One body member by the builder's rules (empty std::string and null pointer left out).
     template <typename V>
     ApiMethod& json(const std::string& name, const V& value) {
+        // Any other pointer would turn into a JSON true.
+        static_assert(!std::is_pointer_v<V> || std::is_same_v<V, const char*> || std::is_same_v<V, char*>,
+                      "a pointer member needs an overload of its own");
         builder_->addJson(name, value);
         return *this;
     }
+    // A JSON number; left out for a null pointer.
+    ApiMethod& json(const std::string& name, const long long* value);
+    // Arrays, sent also when empty; the pointer form is left out for a null pointer.
+    ApiMethod& jsonArray(const std::string& name, const std::vector<long long>& values);
+    ApiMethod& jsonArray(const std::string& name, const std::vector<std::string>* values);
+
+    // Ids the service takes as numbers. The text must be a decimal integer that fits 64 bits, else
+    // the call is refused (NimbException) before anything is sent: a prefix of the text, or 0, would
+    // name another object. An empty id is refused as well, except a parent id, whose empty text
+    // names the root and goes out as 0.
+    ApiMethod& jsonId(const std::string& name, const std::string& id);
+    // Left out for a null pointer.
+    ApiMethod& jsonId(const std::string& name, const char* id);
+    ApiMethod& jsonParentId(const std::string& name, const std::string& id);
+    // An array of numbers, one per id in order; sent also when empty.
+    ApiMethod& jsonIds(const std::string& name, const std::vector<std::string>& ids);
+    // A query value in decimal; left out for a null pointer.
+    ApiMethod& queryId(const std::string& name, const char* id);
 
     // Refused (NimbException) when the value holds a line break.
     ApiMethod& header(const std::string& name, const std::string& value);
@@ -162,6 +185,8 @@ public:
 private:
     // Throws for methods that write to one item.
     void refuseEmptyId() const;
+    // The number an id text names; throws when it names none.
+    static long long idNumber(const std::string& name, const std::string& id);
 
     ServiceApi& api_;
     std::unique_ptr<SignReqBuilder> builder_;

@@ -1,6 +1,7 @@
 #include "api/NimbModule.h"
 
 #include "api/NimbAccount.h"
+#include "api/NimbDovi.h"
 #include "api/NimbNotice.h"
 
 #include "core/address/ResolverHook.h"
@@ -60,6 +61,14 @@ INimbConfig* NimbModule::getConfig() {
 
 std::unique_ptr<INimbAccount> NimbModule::createAccount() {
     return std::make_unique<NimbAccount>();
+}
+
+std::unique_ptr<INimbDovi> NimbModule::createDovi() {
+    return std::make_unique<NimbDovi>();
+}
+
+std::unique_ptr<INimbFile> NimbModule::createFile() {
+    return nullptr;
 }
 
 std::unique_ptr<INimbNotice> NimbModule::createNotice() {

@@ -17,6 +17,8 @@ public:
     bool release() override;
     INimbConfig* getConfig() override;
     std::unique_ptr<INimbAccount> createAccount() override;
+    std::unique_ptr<INimbDovi> createDovi() override;
+    std::unique_ptr<INimbFile> createFile() override;
     std::unique_ptr<INimbNotice> createNotice() override;
 
     NimbModule(const NimbModule&) = delete;

@@ -52,13 +52,10 @@ TEST(LibraryLoad, HostResolvesTheModuleByName) {
     EXPECT_EQ(dlclose(library), 0);
 }
 
-// Hosts see the kit's own interface and records, never the libraries it is built on nor its
-// internal classes.
-TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
+// The demangled names of the library's exported symbols.
+std::set<std::string> exportedNames() {
     const std::string symbols =
         runCommand("nm -D --defined-only --demangle '" + std::string(PELLORA_LIBRARY_PATH) + "'");
-    ASSERT_FALSE(symbols.empty());
-
     std::set<std::string> names;
     const std::regex line(R"(^[0-9a-f]+ [A-Za-z] (.+)$)");
     size_t start = 0;
@@ -74,6 +71,14 @@ TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
         }
         start = end + 1;
     }
+    return names;
+}
+
+// Hosts see the kit's own interface and records, never the libraries it is built on nor its
+// internal classes.
+TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
+    const std::set<std::string> names = exportedNames();
+    ASSERT_FALSE(names.empty());
 
     EXPECT_TRUE(names.count("GetNimbModule"));
     for (const std::string& name : names) {
@@ -83,9 +88,24 @@ TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
         const bool kitSurface = name.find("pellora::") != std::string::npos;
         EXPECT_TRUE(kitSurface) << "unexpected export: " << name;
         for (const char* hidden : {"pellora::NimbConfig", "pellora::NimbModule", "pellora::NetworkSettings",
-                                   "pellora::DeploymentSettings", "QString", "QJson", "curl_", "EVP_"}) {
+                                   "pellora::DeploymentSettings", "pellora::NimbDovi", "pellora::DoviV3",
+                                   "pellora::DoviBaseApi", "QString", "QJson", "curl_", "EVP_"}) {
             EXPECT_EQ(name.find(hidden), std::string::npos) << "internal export: " << name;
         }
+    }
+}
+
+// A host may derive from the document clients' interfaces: their constructors and destructor are
+// the library's.
+TEST(LibraryLoad, ExportsTheSpecialMembersOfTheDocumentInterfaces) {
+    const std::set<std::string> names = exportedNames();
+    for (const std::string name :
+         {"IDoviV3CorpApi", "IDoviV3FileApi", "IDoviV3FileLabelsApi", "IDoviV3HistoryApi", "IDoviV3LinksApi",
+          "IDoviV3ReadMemoApi", "IDoviV3RecycleApi", "IDoviV3RoamingApi", "IDoviV3SearchApi"}) {
+        const std::string scope = "pellora::" + name + "::";
+        EXPECT_TRUE(names.count(scope + name + "()")) << name;
+        EXPECT_TRUE(names.count(scope + name + "(pellora::" + name + " const&)")) << name;
+        EXPECT_TRUE(names.count(scope + "~" + name + "()")) << name;
     }
 }
 

@@ -89,6 +89,17 @@ bool AccountStandIn::findSession(const std::string& sessionId, StandInSession& o
     return true;
 }
 
+bool AccountStandIn::findSessionByAccessId(const std::string& accessId, StandInSession& out) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& [id, session] : sessions_) {
+        if (!accessId.empty() && session.accessId == accessId) {
+            out = session;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t AccountStandIn::sessionCount() const {
     std::lock_guard<std::mutex> guard(lock_);
     return sessions_.size();

@@ -55,6 +55,8 @@ public:
     void setSessionRoutes(bool on);
 
     bool findSession(const std::string& sessionId, StandInSession& out) const;
+    // The live session whose key pair has this access id.
+    bool findSessionByAccessId(const std::string& accessId, StandInSession& out) const;
     std::size_t sessionCount() const;
     // Passwords that deciphered and matched, and those that did not.
     int acceptedSignins() const;

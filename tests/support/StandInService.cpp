@@ -159,6 +159,30 @@ struct Route {
     StandInService::Auth auth;
 };
 
+// A route's path against a request's: equal, or equal but for the route's "*" segments, each of
+// which stands for one non-empty segment.
+bool routeMatches(const std::string& routePath, const std::string& path) {
+    if (routePath.find('*') == std::string::npos) {
+        return routePath == path;
+    }
+    size_t r = 0;
+    size_t p = 0;
+    while (r <= routePath.size() && p <= path.size()) {
+        const size_t routeEnd = std::min(routePath.find('/', r), routePath.size());
+        const size_t pathEnd = std::min(path.find('/', p), path.size());
+        const std::string piece = routePath.substr(r, routeEnd - r);
+        if (piece == "*" ? pathEnd == p : piece != path.substr(p, pathEnd - p)) {
+            return false;
+        }
+        if (routeEnd == routePath.size() || pathEnd == path.size()) {
+            return routeEnd == routePath.size() && pathEnd == path.size();
+        }
+        r = routeEnd + 1;
+        p = pathEnd + 1;
+    }
+    return false;
+}
+
 struct QueuedFault {
     std::string method;  // empty: any request
     std::string path;
@@ -403,7 +427,7 @@ void StandInService::Impl::dispatch(const httplib::Request& request, httplib::Re
             }
         }
         for (const Route& candidate : routes) {
-            if (candidate.method == record.method && candidate.path == path) {
+            if (candidate.method == record.method && routeMatches(candidate.path, path)) {
                 routed = true;
                 handler = candidate.handler;
                 signedRoute = candidate.auth == StandInService::Auth::Signed;

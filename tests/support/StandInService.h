@@ -87,9 +87,10 @@ public:
     // "https://address:port", the first address when none is given.
     std::string url(const std::string& address = std::string()) const;
 
-    // An exact path without the query. A signed route answers a request that fails the signature
-    // check with the check's error instead of calling the handler. Requests without a route get
-    // 404 "404 page not found".
+    // A path without the query: exact, but for segments "*", each of which matches any one
+    // non-empty segment; the first route registered that matches answers. A signed route answers a
+    // request that fails the signature check with the check's error instead of calling the handler.
+    // Requests without a route get 404 "404 page not found".
     void route(const std::string& method, const std::string& path, Handler handler, Auth auth = Auth::Signed);
     // Key pairs whose signatures the check accepts.
     void addKeyPair(const std::string& accessId, const std::string& secretKey);

@@ -17,9 +17,10 @@ constexpr char kMask = '#';
 constexpr size_t kVisibleSessionTail = 10;
 constexpr char kSessionHeaderName[] = "JOV-Sid";
 
-const char* const kSecretNames[] = {"password",   "jov_sid", "access_token", "refresh_token",
-                                    "mac_key",    "appkey",  "smscode",      "chkcode",
-                                    "secure_key", "token",   "uptoken",      "signature"};
+// "sid": a shared link's share id, which lets anybody read the link.
+const char* const kSecretNames[] = {"password", "jov_sid",   "access_token", "refresh_token", "mac_key",
+                                    "appkey",   "smscode",   "chkcode",      "secure_key",    "token",
+                                    "uptoken",  "signature", "sid"};
 
 // Query parameters only: an OAuth authorisation code. As a JSON member "code" is an answer's error
 // code, which the dump must keep.
@@ -253,6 +254,24 @@ void maskSessionPaths(std::string& text) {
     }
 }
 
+void maskSharePaths(std::string& text) {
+    static const std::string kLinks = "/api/v3/links/";
+    static const std::string kPublicInfo = "/public_info";
+    const std::string lowerText = lower(text);
+    size_t at = 0;
+    while ((at = lowerText.find(kLinks, at)) != std::string::npos) {
+        const size_t begin = at + kLinks.size();
+        size_t end = begin;
+        while (end < text.size() && text[end] != '/' && text[end] != '?' && !endsQueryValue(text[end])) {
+            ++end;
+        }
+        if (lowerText.compare(end, kPublicInfo.size(), kPublicInfo) == 0) {
+            maskRange(text, begin, end);
+        }
+        at = end;
+    }
+}
+
 void maskSecretValues(std::string& text) {
     for (const char* name : kSecretNames) {
         forEachMember(text, name,
@@ -263,6 +282,7 @@ void maskSecretValues(std::string& text) {
         maskQueryValues(text, name);
     }
     maskSessionPaths(text);
+    maskSharePaths(text);
 }
 
 std::string maskSecrets(const std::string& text) {

@@ -23,12 +23,15 @@ std::string maskHeaderLine(const std::string& line, bool revealAccessId);
 // carried as an escaped string.
 void removePasswordField(std::string& text);
 // Masks the values of the secret JSON members and query (or form) parameters: password, jov_sid,
-// access_token, refresh_token, mac_key, appkey, smscode, chkcode, secure_key, token, uptoken and
-// signature, and of the query parameter code; names compare ignoring case.
+// access_token, refresh_token, mac_key, appkey, smscode, chkcode, secure_key, token, uptoken,
+// signature and sid, and of the query parameter code; names compare ignoring case.
 void maskSecretValues(std::string& text);
 // Masks the session ids that account paths carry enciphered: the segment after "/api/session/" (after
 // "/api/session/redirect/" and "/api/session/exchange/" the one after that); part of maskSecretValues.
 void maskSessionPaths(std::string& text);
+// Masks the share id in the path of a shared link's public information ("/api/v3/links/" id
+// "/public_info"); part of maskSecretValues.
+void maskSharePaths(std::string& text);
 // removePasswordField, then maskSecretValues, on a copy.
 std::string maskSecrets(const std::string& text);
 

@@ -5,6 +5,8 @@
 #include "pellora/Export.h"
 #include "pellora/INimbAccount.h"
 #include "pellora/INimbConfig.h"
+#include "pellora/INimbDovi.h"
+#include "pellora/INimbFile.h"
 #include "pellora/INimbNotice.h"
 
 namespace pellora {
@@ -20,6 +22,10 @@ public:
     virtual INimbConfig* getConfig() = 0;
     // A new account facade on every call, owned by the caller. Nothing is sent to any server.
     virtual std::unique_ptr<INimbAccount> createAccount() = 0;
+    // A new document facade on every call, owned by the caller.
+    virtual std::unique_ptr<INimbDovi> createDovi() = 0;
+    // A new file facade on every call, owned by the caller; null while the kit offers none.
+    virtual std::unique_ptr<INimbFile> createFile() = 0;
     // A new notice facade on every call, owned by the caller.
     virtual std::unique_ptr<INimbNotice> createNotice() = 0;
 };

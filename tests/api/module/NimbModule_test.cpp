@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,18 @@ TEST(NimbModule, ConcurrentFirstCallsCreateOneModule) {
     for (size_t i = 1; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].get(), first);
     }
+}
+
+TEST(NimbModule, EachDocumentFacadeIsNewAndThereIsNoFileFacadeYet) {
+    INimbModule* module = GetNimbModule();
+    std::unique_ptr<INimbDovi> first = module->createDovi();
+    std::unique_ptr<INimbDovi> second = module->createDovi();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first->getV3FileApi(), second->getV3FileApi());
+    first.reset();
+    EXPECT_EQ(second->getV3FileApi(), second->getV3FileApi());
+    EXPECT_EQ(module->createFile(), nullptr);
 }
 
 TEST(NimbModule, FirstReleaseShutsDownAndLaterOnesChangeNothing) {

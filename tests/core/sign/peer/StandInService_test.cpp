@@ -80,6 +80,34 @@ TEST_F(StandInServiceTest, UnknownPathsGetThePlain404) {
     EXPECT_EQ(response.getBody(), "404 page not found");
 }
 
+TEST_F(StandInServiceTest, StarSegmentsMatchOneSegmentAndTheFirstRouteAnswers) {
+    const auto reply = [](const char* name) {
+        return [name](const RecordedRequest&) { return StandInAnswer::text(200, name); };
+    };
+    service_.route("GET", "/items/special", reply("special"), StandInService::Auth::Unsigned);
+    service_.route("GET", "/items/*", reply("item"), StandInService::Auth::Unsigned);
+    service_.route("GET", "/items/*/parts/*", reply("part"), StandInService::Auth::Unsigned);
+    const struct {
+        const char* path;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"/items/special", 200, "special"},
+        {"/items/42?x=1", 200, "item"},
+        {"/items/4/parts/2", 200, "part"},
+        {"/items", 404, "404 page not found"},
+        {"/items/", 404, "404 page not found"},
+        {"/items/4/5", 404, "404 page not found"},
+        {"/items/4/parts", 404, "404 page not found"},
+        {"/items//parts/2", 404, "404 page not found"},
+    };
+    for (const auto& c : cases) {
+        HttpResponse response = get(c.path)->perform();
+        EXPECT_EQ(response.getStatus(), c.status) << c.path;
+        EXPECT_EQ(response.getBody(), c.body) << c.path;
+    }
+}
+
 TEST_F(StandInServiceTest, FaultsAreUsedUpOnePerRequestInOrder) {
     service_.queueFault("POST", "/echo", StandInFault::answerWith(503, "busy"));
     service_.queueFault(StandInFault::answerWith(500, "first"));

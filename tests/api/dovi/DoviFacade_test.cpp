@@ -1,0 +1,217 @@
+// The document facade and the module's create operations as a host relies on them: the order of
+// the virtual slots a host binary calls through, one object per getter, and ownership.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "api/NimbDovi.h"
+#include "pellora/INimbModule.h"
+#include "support/TestDeployment.h"
+
+namespace pellora {
+namespace {
+
+// The vtable slot a pointer to a virtual member function names. Under the Itanium C++ ABI, which
+// g++ and clang use on Linux, such a pointer holds 1 + the slot's byte offset in the vtable; the
+// virtual destructor takes two slots (complete and deleting), so the first operation after it is
+// slot 2.
+template <typename Member>
+std::ptrdiff_t slotOf(Member member) {
+    struct Representation {
+        std::ptrdiff_t pointer;
+        std::ptrdiff_t adjustment;
+    } representation;
+    static_assert(sizeof(Member) == sizeof(Representation), "an Itanium pointer to member function");
+    std::memcpy(&representation, &member, sizeof representation);
+    EXPECT_EQ(representation.pointer % static_cast<std::ptrdiff_t>(sizeof(void*)), 1)
+        << "not a virtual member";
+    return (representation.pointer - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+}
+
+// The slots the operations take, first to last.
+void expectConsecutiveSlots(const std::vector<std::ptrdiff_t>& slots, std::ptrdiff_t first = 2) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        EXPECT_EQ(slots[i], first + static_cast<std::ptrdiff_t>(i)) << "operation " << i + 1;
+    }
+}
+
+TEST(DoviFacadeSlots, ModuleCreatesTheDocumentAndFileFacadesBeforeTheNoticeOne) {
+    expectConsecutiveSlots({slotOf(&INimbModule::release), slotOf(&INimbModule::getConfig),
+                            slotOf(&INimbModule::createAccount), slotOf(&INimbModule::createDovi),
+                            slotOf(&INimbModule::createFile), slotOf(&INimbModule::createNotice)});
+}
+
+TEST(DoviFacadeSlots, DocumentFacadeGettersThenTheObjectGetters) {
+    expectConsecutiveSlots({
+        slotOf(&INimbDovi::getDeviceApi),
+        slotOf(&INimbDovi::getFileApi),
+        slotOf(&INimbDovi::getFolderApi),
+        slotOf(&INimbDovi::getGroupApi),
+        slotOf(&INimbDovi::getLightlinkApi),
+        slotOf(&INimbDovi::getLoginApi),
+        slotOf(&INimbDovi::getMessageApi),
+        slotOf(&INimbDovi::getNoteApi),
+        slotOf(&INimbDovi::getOpversionApi),
+        slotOf(&INimbDovi::getRemarkApi),
+        slotOf(&INimbDovi::getRoamingApi),
+        slotOf(&INimbDovi::getSearchApi),
+        slotOf(&INimbDovi::getUserInfoApi),
+        slotOf(&INimbDovi::getUserResourceApi),
+        slotOf(&INimbDovi::getV3CorpApi),
+        slotOf(&INimbDovi::getV3FileApi),
+        slotOf(&INimbDovi::getV3FileLabelsApi),
+        slotOf(&INimbDovi::getV3GroupApi),
+        slotOf(&INimbDovi::getV3HistoryApi),
+        slotOf(&INimbDovi::getV3LinksApi),
+        slotOf(&INimbDovi::getV3ReadMemoApi),
+        slotOf(&INimbDovi::getV3RecycleApi),
+        slotOf(&INimbDovi::getV3RoamingApi),
+        slotOf(&INimbDovi::getV3SearchApi),
+        slotOf(&INimbDovi::getFile),
+    });
+    expectConsecutiveSlots(
+        {
+            slotOf(&NimbDovi::getLightlinkApiObject),
+            slotOf(&NimbDovi::getLoginApiObject),
+            slotOf(&NimbDovi::getMessageApiObject),
+            slotOf(&NimbDovi::getNoteApiObject),
+            slotOf(&NimbDovi::getOpversionApiObject),
+            slotOf(&NimbDovi::getRemarkApiObject),
+            slotOf(&NimbDovi::getSearchApiObject),
+            slotOf(&NimbDovi::getUserInfoApiObject),
+            slotOf(&NimbDovi::getUserResourceApiObject),
+            slotOf(&NimbDovi::getV3CorpApiObject),
+            slotOf(&NimbDovi::getV3FileLabelsApiObject),
+            slotOf(&NimbDovi::getV3HistoryApiObject),
+            slotOf(&NimbDovi::getV3LinksApiObject),
+            slotOf(&NimbDovi::getV3ReadMemoApiObject),
+            slotOf(&NimbDovi::getV3RecycleApiObject),
+            slotOf(&NimbDovi::getV3RoamingApiObject),
+            slotOf(&NimbDovi::getV3SearchApiObject),
+        },
+        27);
+}
+
+TEST(DoviFacadeSlots, EveryClientsOperationsInTheirOrder) {
+    using Deletes =
+        void (IDoviV3LinksApi::*)(const Session&, const std::string&, std::weak_ptr<INimbCallbackVoid>);
+    using ConstDeletes =
+        void (IDoviV3LinksApi::*)(const Session&, const std::string&, std::weak_ptr<INimbCallbackVoid>) const;
+    expectConsecutiveSlots({slotOf(&IDoviV3CorpApi::getCorpMembers)});
+    expectConsecutiveSlots({slotOf(&IDoviV3SearchApi::searchUsers), slotOf(&IDoviV3SearchApi::searchFiles),
+                            slotOf(&IDoviV3SearchApi::switchFileSearch)});
+    expectConsecutiveSlots(
+        {slotOf(&IDoviV3ReadMemoApi::getReadMemory), slotOf(&IDoviV3ReadMemoApi::setReadMemory)});
+    expectConsecutiveSlots(
+        {slotOf(&IDoviV3HistoryApi::getHistories), slotOf(&IDoviV3HistoryApi::recoverHistory)});
+    expectConsecutiveSlots(
+        {slotOf(&IDoviV3FileLabelsApi::getLabelFiles), slotOf(&IDoviV3FileLabelsApi::addLabel),
+         slotOf(&IDoviV3FileLabelsApi::removeLabelBatch), slotOf(&IDoviV3FileLabelsApi::removeLabel)});
+    expectConsecutiveSlots({
+        slotOf(&IDoviV3FileApi::newEmptyFile),
+        slotOf(&IDoviV3FileApi::createFolder),
+        slotOf(&IDoviV3FileApi::copyFiles),
+        slotOf(&IDoviV3FileApi::moveFiles),
+        slotOf(&IDoviV3FileApi::deleteFiles),
+        slotOf(&IDoviV3FileApi::renameFile),
+        slotOf(&IDoviV3FileApi::getFile),
+        slotOf(&IDoviV3FileApi::getBatchProgress),
+        slotOf(&IDoviV3FileApi::getPreviewUrl),
+        slotOf(&IDoviV3FileApi::commitFile),
+        slotOf(&IDoviV3FileApi::getDownloadInfo),
+        slotOf(&IDoviV3FileApi::getHistoryDownloadInfo),
+    });
+    expectConsecutiveSlots({
+        slotOf(&IDoviV3GroupApi::createGroup),
+        slotOf(&IDoviV3GroupApi::getGroup),
+        slotOf(&IDoviV3GroupApi::getGroups),
+        slotOf(&IDoviV3GroupApi::getGroupFiles),
+        slotOf(&IDoviV3GroupApi::getSpecialGroup),
+        slotOf(&IDoviV3GroupApi::getRootPermissions),
+        slotOf(&IDoviV3GroupApi::addMembers),
+        slotOf(&IDoviV3GroupApi::removeMember),
+        slotOf(&IDoviV3GroupApi::deleteGroup),
+        slotOf(&IDoviV3GroupApi::setMemberRole),
+    });
+    expectConsecutiveSlots({slotOf(&IDoviV3RoamingApi::getRoamings),
+                            slotOf(&IDoviV3RoamingApi::destroyRoamings),
+                            slotOf(&IDoviV3RoamingApi::deleteRoaming)});
+    expectConsecutiveSlots({
+        slotOf(&IDoviV3LinksApi::getLinks),
+        slotOf(&IDoviV3LinksApi::getLink),
+        slotOf(&IDoviV3LinksApi::getLinkWithChkcode),
+        slotOf(&IDoviV3LinksApi::createLink),
+        slotOf(&IDoviV3LinksApi::updateLink),
+        slotOf(&IDoviV3LinksApi::updateChkcode),
+        slotOf(static_cast<Deletes>(&IDoviV3LinksApi::deleteLink)),
+        slotOf(static_cast<ConstDeletes>(&IDoviV3LinksApi::deleteLink)),
+        slotOf(&IDoviV3LinksApi::addLinkMembers),
+        slotOf(&IDoviV3LinksApi::setLinkMemberPermission),
+        slotOf(&IDoviV3LinksApi::removeLinkMember),
+        slotOf(&IDoviV3LinksApi::getPublicInfo),
+        slotOf(&IDoviV3LinksApi::getCreateInfo),
+    });
+    expectConsecutiveSlots({
+        slotOf(&IDoviV3RecycleApi::getRecycles),
+        slotOf(&IDoviV3RecycleApi::clearRecycles),
+        slotOf(&IDoviV3RecycleApi::recoverFiles),
+        slotOf(&IDoviV3RecycleApi::destroyFiles),
+        slotOf(&IDoviV3RecycleApi::deleteRecycledFile),
+        slotOf(&IDoviV3RecycleApi::getRecycledFile),
+        slotOf(&IDoviV3RecycleApi::getGroupRecycles),
+        slotOf(&IDoviV3RecycleApi::clearGroupRecycle),
+    });
+}
+
+TEST(DoviFacade, HandsOutItsOwnV3ClientsAndNullForThoseNotBuiltYet) {
+    test::TestDeployment deployment;
+    std::unique_ptr<INimbDovi> first = std::make_unique<NimbDovi>();
+    std::unique_ptr<INimbDovi> second = std::make_unique<NimbDovi>();
+    const auto v3Clients = [](INimbDovi& dovi) {
+        return std::vector<const void*>{
+            dovi.getV3CorpApi(),    dovi.getV3FileApi(),  dovi.getV3FileLabelsApi(), dovi.getV3GroupApi(),
+            dovi.getV3HistoryApi(), dovi.getV3LinksApi(), dovi.getV3ReadMemoApi(),   dovi.getV3RecycleApi(),
+            dovi.getV3RoamingApi(), dovi.getV3SearchApi()};
+    };
+    const std::vector<const void*> clients = v3Clients(*first);
+    for (const void* client : clients) {
+        EXPECT_NE(client, nullptr);
+    }
+    EXPECT_EQ(v3Clients(*first), clients) << "the same objects on every call";
+    const std::vector<const void*> others = v3Clients(*second);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_NE(others[i], clients[i]) << "each facade owns its own";
+    }
+
+    for (const void* absent : std::vector<const void*>{
+             first->getDeviceApi(), first->getFileApi(), first->getFolderApi(), first->getGroupApi(),
+             first->getLightlinkApi(), first->getLoginApi(), first->getMessageApi(), first->getNoteApi(),
+             first->getOpversionApi(), first->getRemarkApi(), first->getRoamingApi(), first->getSearchApi(),
+             first->getUserInfoApi(), first->getUserResourceApi(), first->getFile()}) {
+        EXPECT_EQ(absent, nullptr);
+    }
+
+    // The object getters and the interface getters name one object each.
+    auto& facade = static_cast<NimbDovi&>(*first);
+    EXPECT_EQ(static_cast<IDoviV3CorpApi*>(facade.getV3CorpApiObject()), facade.getV3CorpApi());
+    EXPECT_EQ(static_cast<IDoviV3FileLabelsApi*>(facade.getV3FileLabelsApiObject()),
+              facade.getV3FileLabelsApi());
+    EXPECT_EQ(static_cast<IDoviV3HistoryApi*>(facade.getV3HistoryApiObject()), facade.getV3HistoryApi());
+    EXPECT_EQ(static_cast<IDoviV3LinksApi*>(facade.getV3LinksApiObject()), facade.getV3LinksApi());
+    EXPECT_EQ(static_cast<IDoviV3ReadMemoApi*>(facade.getV3ReadMemoApiObject()), facade.getV3ReadMemoApi());
+    EXPECT_EQ(static_cast<IDoviV3RecycleApi*>(facade.getV3RecycleApiObject()), facade.getV3RecycleApi());
+    EXPECT_EQ(static_cast<IDoviV3RoamingApi*>(facade.getV3RoamingApiObject()), facade.getV3RoamingApi());
+    EXPECT_EQ(static_cast<IDoviV3SearchApi*>(facade.getV3SearchApiObject()), facade.getV3SearchApi());
+    EXPECT_EQ(facade.getLightlinkApiObject(), nullptr);
+    EXPECT_EQ(facade.getUserResourceApiObject(), nullptr);
+
+    // Deleted through the interface; the sanitizer build checks that each object is freed once.
+    first.reset();
+    EXPECT_NE(second->getV3LinksApi(), nullptr);
+}
+
+}  // namespace
+}  // namespace pellora

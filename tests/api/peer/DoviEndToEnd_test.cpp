@@ -1,0 +1,329 @@
+// The document clients as a host program reaches them: the kit loaded with dlopen by its absolute
+// path, a session from a sign-in through the loaded library, the document and drive servers'
+// stand-ins checking every request's session signature.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pellora/INimbModule.h"
+#include "support/AccountStandIn.h"
+#include "support/DoviStandIn.h"
+#include "support/PeerProcess.h"
+#include "support/ShapeTable.h"
+#include "support/StandInService.h"
+#include "support/TestCa.h"
+
+namespace {
+
+using pellora::Session;
+using pellora::test::Delivery;
+using pellora::test::RecordedRequest;
+using pellora::test::Recorder;
+using pellora::test::StandInService;
+
+constexpr char kAccessId[] = "ZG92aS1lMmUtYWNjZXNzLWlk";
+constexpr char kSecretKey[] = "4c1e9a0b7d3f52e86a9b0c1d2e3f4a5b6c7d8e9f";
+constexpr char kAccount[] = "bo@pellora.test";
+constexpr char kPassword[] = "tq7 staple battery";
+constexpr char kUserId[] = "10002";
+
+class Contexts : public pellora::INimbAccountContext, public pellora::INimbDoviContext {
+public:
+    Contexts(std::string account, std::string dovi, std::string drive)
+        : account_(std::move(account)), dovi_(std::move(dovi)), drive_(std::move(drive)) {}
+    const char* getAccountServer() override { return account_.c_str(); }
+    const char* getDoviServer() override { return dovi_.c_str(); }
+    const char* getDriveServer() override { return drive_.c_str(); }
+    const char* getSecurityDocServer() override { return nullptr; }
+    const char* getOpenApiServer() override { return nullptr; }
+
+private:
+    std::string account_;
+    std::string dovi_;
+    std::string drive_;
+};
+
+template <typename T>
+std::shared_ptr<Recorder<T>> recorder(Delivery& delivery, std::function<std::string(const T&)> describe) {
+    return std::make_shared<Recorder<T>>(delivery, std::move(describe));
+}
+
+std::shared_ptr<pellora::test::VoidRecorder> done(Delivery& delivery) {
+    return pellora::test::voidRecorder(delivery);
+}
+
+// The stand-ins and the loaded kit, once per test process.
+class DoviEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pellora::test::clearProxyEnvironment();
+        folder_ = new QTemporaryDir();
+        accountService_ = new StandInService();
+        StandInService::Options drive;
+        drive.addresses = {"127.0.0.2"};
+        documents_ = new StandInService();
+        drive_ = new StandInService(drive);
+        accounts_ = new pellora::test::AccountStandIn(*accountService_, kAccessId, kSecretKey);
+        accounts_->addAccount({kAccount, kPassword, kUserId, "Bo", "13900000000"});
+        dovi_ = new pellora::test::DoviStandIn(*documents_, *drive_, *accounts_);
+
+        const std::string deployment = folder_->filePath("deployment.ini").toStdString();
+        std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\ndrive=127.0.0.2"
+                                  << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
+                                  << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
+                                  << "\n";
+        setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
+
+        library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        auto getModule = reinterpret_cast<pellora::INimbModule* (*)()>(dlsym(library_, "GetNimbModule"));
+        ASSERT_NE(getModule, nullptr);
+        module_ = getModule();
+        pellora::INimbConfig* config = module_->getConfig();
+        config->setWorkFolder(folder_->filePath("work").toStdString());
+        config->setLogLevel(0);
+        config->setInfoCollectEnabled(false);
+        contexts_ = new std::shared_ptr<Contexts>(
+            std::make_shared<Contexts>(accountService_->url(), documents_->url(), drive_->url()));
+        config->setAccountContext(*contexts_);
+        config->setDoviContext(*contexts_);
+        session_ = new Session(signIn());
+    }
+
+    static void TearDownTestSuite() {
+        if (module_ != nullptr) {
+            module_->release();
+        }
+        if (library_ != nullptr) {
+            dlclose(library_);
+        }
+        delete session_;
+        delete contexts_;
+        // The services stop before the stand-ins that their handlers call.
+        delete documents_;
+        delete drive_;
+        delete accountService_;
+        delete dovi_;
+        delete accounts_;
+        delete folder_;
+    }
+
+    static Session signIn() {
+        std::unique_ptr<pellora::INimbAccount> account = module_->createAccount();
+        Delivery delivery;
+        Session session;
+        auto callback = recorder<Session>(delivery, [&session](const Session& s) {
+            session = s;
+            return "signed in";
+        });
+        account->getLoginApi()->signin(kAccount, kPassword, callback);
+        EXPECT_EQ(delivery.wait(), "signed in");
+        return session;
+    }
+
+    // The requests the document and drive servers received, as "METHOD path".
+    static std::vector<std::string> received() {
+        std::vector<std::string> lines;
+        for (const StandInService* service : {documents_, drive_}) {
+            for (const RecordedRequest& request : service->requests()) {
+                lines.push_back((service == drive_ ? "drive " : "") + request.method + " " + request.path());
+            }
+        }
+        return lines;
+    }
+
+    void SetUp() override {
+        documents_->clearRequests();
+        drive_->clearRequests();
+    }
+
+    static QTemporaryDir* folder_;
+    static StandInService* accountService_;
+    static StandInService* documents_;
+    static StandInService* drive_;
+    static pellora::test::AccountStandIn* accounts_;
+    static pellora::test::DoviStandIn* dovi_;
+    static void* library_;
+    static pellora::INimbModule* module_;
+    static std::shared_ptr<Contexts>* contexts_;
+    static Session* session_;
+};
+
+QTemporaryDir* DoviEndToEnd::folder_ = nullptr;
+StandInService* DoviEndToEnd::accountService_ = nullptr;
+StandInService* DoviEndToEnd::documents_ = nullptr;
+StandInService* DoviEndToEnd::drive_ = nullptr;
+pellora::test::AccountStandIn* DoviEndToEnd::accounts_ = nullptr;
+pellora::test::DoviStandIn* DoviEndToEnd::dovi_ = nullptr;
+void* DoviEndToEnd::library_ = nullptr;
+pellora::INimbModule* DoviEndToEnd::module_ = nullptr;
+std::shared_ptr<Contexts>* DoviEndToEnd::contexts_ = nullptr;
+Session* DoviEndToEnd::session_ = nullptr;
+
+TEST_F(DoviEndToEnd, TheDocumentFacadeHandsOutEveryV3ClientAndEachReachesTheService) {
+    std::unique_ptr<pellora::INimbDovi> dovi = module_->createDovi();
+    ASSERT_NE(dovi, nullptr);
+    pellora::IDoviV3CorpApi* corp = dovi->getV3CorpApi();
+    pellora::IDoviV3FileApi* file = dovi->getV3FileApi();
+    pellora::IDoviV3FileLabelsApi* labels = dovi->getV3FileLabelsApi();
+    pellora::IDoviV3GroupApi* group = dovi->getV3GroupApi();
+    pellora::IDoviV3HistoryApi* history = dovi->getV3HistoryApi();
+    pellora::IDoviV3LinksApi* links = dovi->getV3LinksApi();
+    pellora::IDoviV3ReadMemoApi* readMemo = dovi->getV3ReadMemoApi();
+    pellora::IDoviV3RecycleApi* recycle = dovi->getV3RecycleApi();
+    pellora::IDoviV3RoamingApi* roaming = dovi->getV3RoamingApi();
+    pellora::IDoviV3SearchApi* search = dovi->getV3SearchApi();
+    const std::vector<const void*> clients = {corp,  file,     labels,  group,   history,
+                                              links, readMemo, recycle, roaming, search};
+    for (const void* client : clients) {
+        ASSERT_NE(client, nullptr);
+    }
+    EXPECT_EQ(dovi->getV3FileApi(), file);
+    EXPECT_EQ(dovi->getV3LinksApi(), links);
+
+    const Session& s = *session_;
+    const std::string user = kUserId;
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<void>(Delivery&)> call;
+        const char* received;
+        std::string delivered;
+    } calls[] = {
+        {"corporation members",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::CorpMemberInfo>>(d, [](const auto& members) {
+                 return members.at(0).nickname + " of " + std::to_string(members.at(0).corpid);
+             });
+             corp->getCorpMembers(s, "9", c);
+             return c;
+         },
+         "GET /api/v3/mine/corp/9/member", "Ann of 9"},
+        {"user search on the drive server",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::SearchUserInfo>>(
+                 d, [](const auto& users) { return users.at(0).name; });
+             search->searchUsers(s, "bo", 0, 10, c);
+             return c;
+         },
+         "drive GET /api/v3/search/users", "Ann bo"},
+        {"a reading position stored",
+         [&](Delivery& d) {
+             auto c =
+                 recorder<long long>(d, [](long long mtime) { return mtime > 0 ? "stored" : "not stored"; });
+             readMemo->setReadMemory(s, "42", R"({"type":"docx","device":"pc","data":{"pageindex":7}})", c);
+             return c;
+         },
+         "PUT /api/v3/profiles", "stored"},
+        {"and read back",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::ReadMemoryInfo>(d, [](const pellora::ReadMemoryInfo& m) {
+                 return m.fileid + " " + m.type + " " + m.device + " page " + std::to_string(m.pageindex);
+             });
+             readMemo->getReadMemory(s, "42", c);
+             return c;
+         },
+         "GET /api/v3/profiles", "42 docx pc page 7"},
+        {"histories on the drive server",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::FileHistoryInfo>>(
+                 d, [](const auto& histories) { return histories.at(0).id + "@" + histories.at(0).fileid; });
+             history->getHistories(s, "42", "5", nullptr, nullptr, c);
+             return c;
+         },
+         "drive GET /api/v3/files/42/histories", "61@42"},
+        {"a label",
+         [&](Delivery& d) {
+             auto c = done(d);
+             labels->addLabel(s, "42", "7", "5", c);
+             return c;
+         },
+         "PUT /api/v3/files/42/labels/7", "done"},
+        {"a new document over the address list",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::FileInfoV3>(d, [](const pellora::FileInfoV3& f) {
+                 return f.fname + " in " + f.groupid + "/" + f.parentid;
+             });
+             file->newEmptyFile(s, "5", "", "plan.docx", c);
+             return c;
+         },
+         "POST /api/v3/groups/5/files/new_empty", "plan.docx in 5/0"},
+        {"groups without the temporary ones",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::GroupInfoV3>>(d, [](const auto& groups) {
+                 std::string names;
+                 for (const auto& g : groups) {
+                     names += g.name + ";";
+                 }
+                 return names;
+             });
+             group->getGroups(s, false, true, false, false, c);
+             return c;
+         },
+         "GET /api/v3/groups", "Team;Mine;"},
+        {"roaming records",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::RoamingInfoV3>>(
+                 d, [](const auto& records) { return records.at(0).name + " by " + records.at(0).userid; });
+             roaming->getRoamings(s, nullptr, nullptr, nullptr, nullptr, nullptr, c);
+             return c;
+         },
+         "GET /api/v3/roaming", "notes.docx by " + user},
+        {"a link's public information, unsigned",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::Link>(
+                 d, [](const pellora::Link& l) { return l.link.sid + " " + l.fname; });
+             links->getPublicInfo("sid-a1", c);
+             return c;
+         },
+         "GET /api/v3/links/sid-a1/public_info", "sid-a1 shared.docx"},
+        {"a group's recycle bin",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::RecoveryInfo>>(
+                 d, [](const auto& files) { return files.at(0).fileid + "@" + files.at(0).groupid; });
+             recycle->getGroupRecycles(s, "5", nullptr, nullptr, c);
+             return c;
+         },
+         "GET /api/v3/groups/5/recycles", "47@5"},
+    };
+    const int accepted = dovi_->acceptedRequests();
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.what);
+        documents_->clearRequests();
+        drive_->clearRequests();
+        Delivery delivery;
+        const std::shared_ptr<void> keep = call.call(delivery);
+        EXPECT_EQ(delivery.wait(), call.delivered);
+        EXPECT_EQ(received(), std::vector<std::string>{call.received});
+    }
+    EXPECT_EQ(dovi_->acceptedRequests(), accepted + static_cast<int>(std::size(calls)) - 1)
+        << "every signed request carried the session's signature";
+    EXPECT_EQ(dovi_->refusedRequests(), 0);
+}
+
+TEST_F(DoviEndToEnd, RequestsOfASessionTheServiceDidNotIssueAreRefused) {
+    std::unique_ptr<pellora::INimbDovi> dovi = module_->createDovi();
+    const Session forged("not-issued-access-id", "guessed-secret", "sid-x", kUserId);
+    Delivery delivery;
+    auto callback =
+        recorder<pellora::CreateInfo>(delivery, [](const pellora::CreateInfo&) { return "answered"; });
+    dovi->getV3LinksApi()->getCreateInfo(forged, callback);
+    EXPECT_EQ(delivery.wait(), "failed 401 InvalidSession the request is not signed by a live session");
+
+    // A session the service issued, with its secret replaced: the signature no longer matches.
+    const Session tampered(session_->getKeyPair().getAccessId(), "guessed-secret", session_->getJovSid(),
+                           kUserId);
+    Delivery second;
+    auto again = recorder<pellora::CreateInfo>(second, [](const pellora::CreateInfo&) { return "answered"; });
+    dovi->getV3LinksApi()->getCreateInfo(tampered, again);
+    EXPECT_EQ(second.wait(), "failed 401 SignatureMismatch signature does not match");
+}
+
+}  // namespace
