@@ -27,7 +27,8 @@ rm -rf "$dir/corpus" "$dir/logs" "$TMPDIR"
 mkdir -p "$dir/artifacts" "$dir/logs" "$TMPDIR"
 
 # One target: new inputs go to a fresh folder in the build tree, the committed seeds stay as they are.
-# The fixed seed and run count make a run on a fast machine repeatable; the time bound holds on a slow one.
+# With the fixed seed, runs that end by their run count try the same inputs; the time bound keeps a
+# slow machine's run short.
 run_target() {
   local name=$1
   mkdir -p "$dir/corpus/$name"
