@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite (under ASan+UBSan, the concurrency
-# tests under TSan, then plain).
+# tests under TSan, a short fuzz run of the parsers, then plain).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -28,6 +28,9 @@ cmake --build build-tsan --target concurrency_tests -- -j"$jobs"
 echo "== thread sanitizer run"
 TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/tsan.supp" \
   ctest --test-dir build-tsan -L concurrency --output-on-failure -j"$jobs" --timeout 300
+
+# The parsers of what peers send, fuzzed for a short while from their seeds (clang, ASan+UBSan).
+scripts/fuzz-smoke.sh
 
 echo "== test suite"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300

@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev libcurl4-openssl-dev libnghttp2-dev libssl-dev zlib1g-dev openssl
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
+  clang libclang-rt-14-dev llvm-14
   nginx-light libnginx-mod-http-echo tinyproxy dante-server microsocks curl
   locales
   # The diagnosis program: windows through xcb, a CJK font for its Chinese texts; its tests' peers

@@ -55,8 +55,9 @@ std::vector<std::string> downloadedList(const char* member, Accept accept) {
 }  // namespace
 
 bool isIpv4Address(const std::string& text) {
+    // inet_pton stops at the first zero byte, which a JSON text can carry as "\u0000".
     in_addr address{};
-    return inet_pton(AF_INET, text.c_str(), &address) == 1;
+    return text.find('\0') == std::string::npos && inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
 bool isProxyAddress(const std::string& text) {
