@@ -28,6 +28,9 @@ std::optional<BlockedSyscall> blockedSyscall(pid_t thread) {
     }
     BlockedSyscall call;
     call.number = std::stol(words[0]);
+    for (size_t i = 0; i < 6; ++i) {
+        call.arguments[i] = static_cast<uintptr_t>(std::stoull(words[i + 1], nullptr, 16));
+    }
     call.returnAddress = static_cast<uintptr_t>(std::stoull(words[8], nullptr, 16));
     return call;
 }

@@ -10,10 +10,11 @@
 
 namespace pellora::test {
 
-// What a thread that is blocked in a syscall shows in /proc: the call's number and the address
-// it returns to. Nothing while the thread runs.
+// What a thread that is blocked in a syscall shows in /proc: the call's number, its arguments and
+// the address it returns to. Nothing while the thread runs.
 struct BlockedSyscall {
     long number = -1;
+    uintptr_t arguments[6] = {};
     uintptr_t returnAddress = 0;
 };
 std::optional<BlockedSyscall> blockedSyscall(pid_t thread);

@@ -1,6 +1,7 @@
 #include "core/platform/ThreadStopper.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
@@ -209,9 +210,9 @@ std::unique_ptr<ThreadStopper> ThreadStopper::stopOtherThreads(std::chrono::mill
 }
 
 void ThreadStopper::waitUntilAllLeft() {
-    constexpr auto kRecheck = std::chrono::milliseconds(1);
-    for (uint32_t inside = threadsInHandler.load(); inside != 0; inside = threadsInHandler.load()) {
-        futexWait(threadsInHandler, inside, kRecheck);
+    // Released threads only need to be scheduled once: no sleep.
+    while (threadsInHandler.load() != 0) {
+        sched_yield();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netdb.h>
@@ -350,6 +351,10 @@ private:
     static constexpr int kQuickCallsPerLookup = 16;
 
     void run() {
+        // Below every other thread of the process: the thread that patches, like a host's
+        // starting thread, is not starved; these still fill every idle moment of every CPU.
+        sched_param idle{};
+        sched_setscheduler(0, SCHED_IDLE, &idle);
         bool counted = false;
         while (!stop_.load(std::memory_order_relaxed)) {
             for (int i = 0; i < kQuickCallsPerLookup; ++i) {
@@ -723,9 +728,14 @@ TEST_F(ResolverHookTest, UnloadWaitsForALookupInsideTheDetour) {
             EXPECT_EQ(dlclose(handle), 0);
             unloaded = true;
         });
-        // The patch comes out first; then unloading waits, asleep, or wrongly completes.
-        while (!unloaded && !(libcBytes() == original_ && unloadThread.load() != 0 &&
-                              blockedIn(unloadThread, SYS_futex))) {
+        // The patch comes out first; then unloading either waits for the lookup, looking again
+        // every few moments (a futex wait with a time-out), or wrongly completes.
+        const auto waitingForTheLookup = [&] {
+            const std::optional<test::BlockedSyscall> call = test::blockedSyscall(unloadThread);
+            return call && call->number == SYS_futex && call->arguments[1] == FUTEX_WAIT_PRIVATE &&
+                   call->arguments[3] != 0;
+        };
+        while (!unloaded && !(libcBytes() == original_ && unloadThread.load() != 0 && waitingForTheLookup())) {
             std::this_thread::yield();
         }
         EXPECT_FALSE(unloaded) << "the library went while a lookup was inside its detour";
