@@ -4,9 +4,9 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <linux/futex.h>
 #include <netdb.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -324,7 +325,7 @@ TEST_F(ResolverHookTest, ModuleStartPatchesAndReleaseRestores) {
 
 // Threads that call getaddrinfo in a loop until the object goes. Most calls fail at once (no
 // name and no service), so that the threads spend much of their time in its first instructions;
-// every few calls one looks up a numeric address, which never leaves the process, and must
+// each round ends with a lookup of a numeric address, which never leaves the process, and must
 // answer the address itself or, while the hook is in, its override.
 class LookupLoop {
 public:
@@ -336,7 +337,7 @@ public:
             threads_.emplace_back([this] { run(); });
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        allRunning_.wait(lock, [this, count] { return running_ == count; });
+        changed_.wait(lock, [this, count] { return running_ == count; });
     }
     ~LookupLoop() {
         stop_ = true;
@@ -345,19 +346,28 @@ public:
         }
     }
 
+    // Returns once the threads have gone round their loop count more times between them.
+    void waitForRounds(long count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const long target = rounds_ + count;
+        wanted_ = target;
+        changed_.wait(lock, [this, target] { return rounds_ >= target; });
+        wanted_ = std::numeric_limits<long>::max();
+    }
+
     long unexpected() const { return unexpected_; }
 
 private:
-    static constexpr int kQuickCallsPerLookup = 16;
+    static constexpr int kQuickCallsPerRound = 16;
 
     void run() {
         // Below every other thread of the process: the thread that patches, like a host's
         // starting thread, is not starved; these still fill every idle moment of every CPU.
         sched_param idle{};
         sched_setscheduler(0, SCHED_IDLE, &idle);
-        bool counted = false;
+        bool started = false;
         while (!stop_.load(std::memory_order_relaxed)) {
-            for (int i = 0; i < kQuickCallsPerLookup; ++i) {
+            for (int i = 0; i < kQuickCallsPerRound; ++i) {
                 addrinfo* none = nullptr;
                 if (getaddrinfo(nullptr, nullptr, nullptr, &none) != EAI_NONAME) {
                     ++unexpected_;
@@ -367,11 +377,11 @@ private:
             if (answer.status != 0 || (answer.address != kName && answer.address != kOverride)) {
                 ++unexpected_;
             }
-            if (!counted) {
-                counted = true;
+            if (++rounds_ >= wanted_ || !started) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                ++running_;
-                allRunning_.notify_one();
+                running_ += started ? 0 : 1;
+                started = true;
+                changed_.notify_all();
             }
         }
     }
@@ -379,23 +389,32 @@ private:
     std::vector<std::thread> threads_;
     std::atomic<bool> stop_{false};
     std::atomic<long> unexpected_{0};
+    std::atomic<long> rounds_{0};
+    std::atomic<long> wanted_{std::numeric_limits<long>::max()};
     std::mutex mutex_;
-    std::condition_variable allRunning_;
+    std::condition_variable changed_;
     int running_ = 0;
 };
 
 // A host whose threads resolve names while the module starts and is released, many times over:
 // no thread may run a prologue that is half old and half new, a trampoline that is still being
 // written, or one that is filled again under it; and each removal gives libc its bytes back.
+// Between the changes the threads go on resolving, through the hook and without it.
+//
+// Not in the thread sanitizer's run: its runtime keeps a helper thread that blocks every signal,
+// so no thread can be held there and the hook, by design, stays off.
 TEST_F(ResolverHookTest, InstallAndRemoveWhileThreadsResolveNames) {
-    constexpr int kCycles = 400;
+    constexpr int kCycles = 2000;
+    constexpr long kRoundsBetweenChanges = 32;
     LookupLoop threads(32);
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         hook();
         ASSERT_TRUE(isResolverHookActive()) << "cycle " << cycle;
         addResolverOverride(LookupLoop::kName, LookupLoop::kOverride);
+        threads.waitForRounds(kRoundsBetweenChanges);
         uninstallResolverHook();
         ASSERT_EQ(libcBytes(), original_) << "cycle " << cycle;
+        threads.waitForRounds(kRoundsBetweenChanges);
     }
     EXPECT_EQ(threads.unexpected(), 0);
 }
@@ -735,7 +754,8 @@ TEST_F(ResolverHookTest, UnloadWaitsForALookupInsideTheDetour) {
             return call && call->number == SYS_futex && call->arguments[1] == FUTEX_WAIT_PRIVATE &&
                    call->arguments[3] != 0;
         };
-        while (!unloaded && !(libcBytes() == original_ && unloadThread.load() != 0 && waitingForTheLookup())) {
+        while (!unloaded &&
+               !(libcBytes() == original_ && unloadThread.load() != 0 && waitingForTheLookup())) {
             std::this_thread::yield();
         }
         EXPECT_FALSE(unloaded) << "the library went while a lookup was inside its detour";
