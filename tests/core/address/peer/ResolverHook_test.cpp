@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -358,13 +359,12 @@ public:
     long unexpected() const { return unexpected_; }
 
 private:
-    static constexpr int kQuickCallsPerRound = 16;
+    static constexpr int kQuickCallsPerRound = 256;
 
     void run() {
-        // Below every other thread of the process: the thread that patches, like a host's
-        // starting thread, is not starved; these still fill every idle moment of every CPU.
-        sched_param idle{};
-        sched_setscheduler(0, SCHED_IDLE, &idle);
+        // Least favoured: the thread that patches, like a host's starting thread, is not starved
+        // by 32 busy threads, and these stay pre-empted wherever it interrupted them.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(test::currentThreadId()), 19);
         bool started = false;
         while (!stop_.load(std::memory_order_relaxed)) {
             for (int i = 0; i < kQuickCallsPerRound; ++i) {
@@ -404,8 +404,12 @@ private:
 // Not in the thread sanitizer's run: its runtime keeps a helper thread that blocks every signal,
 // so no thread can be held there and the hook, by design, stays off.
 TEST_F(ResolverHookTest, InstallAndRemoveWhileThreadsResolveNames) {
-    constexpr int kCycles = 2000;
-    constexpr long kRoundsBetweenChanges = 32;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kCycles = 500;  // each cycle is several times slower there
+#else
+    constexpr int kCycles = 1000;
+#endif
+    constexpr long kRoundsBetweenChanges = 4;
     LookupLoop threads(32);
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         hook();
@@ -420,7 +424,7 @@ TEST_F(ResolverHookTest, InstallAndRemoveWhileThreadsResolveNames) {
 }
 
 // libpellora.so as built beside the tests; empty when it is not.
-std::string builtLibrary() {
+[[maybe_unused]] std::string builtLibrary() {
     const QString library =
         QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absoluteDir().filePath("../lib/libpellora.so");
     return QFile::exists(library) ? QFileInfo(library).canonicalFilePath().toStdString() : std::string();
@@ -683,14 +687,14 @@ TEST_F(ResolverHookTest, CurlReachesTheOverrideAddressAndChecksTheName) {
     EXPECT_NE(lookup(name.c_str()).address, "127.0.0.2");
 }
 
-bool blockedIn(pid_t thread, long call) {
+[[maybe_unused]] bool blockedIn(pid_t thread, long call) {
     const std::optional<test::BlockedSyscall> blocked = test::blockedSyscall(thread);
     return blocked && blocked->number == call;
 }
 
 // Looks kPrivateName up on a thread that stays inside getaddrinfo, opening the hosts file, which
 // is a FIFO, until whileInside has run. The lookup then fails as it finds the file unreadable.
-Answer lookupHeldInside(const std::string& fifo, const std::function<void()>& whileInside) {
+[[maybe_unused]] Answer lookupHeldInside(const std::string& fifo, const std::function<void()>& whileInside) {
     std::atomic<pid_t> thread{0};
     Answer answer;
     std::thread lookingUp([&] {
