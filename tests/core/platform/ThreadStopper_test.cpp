@@ -22,7 +22,7 @@ using test::currentThreadId;
 // Threads that count as fast as they can until the object goes.
 class SpinningThreads {
 public:
-    explicit SpinningThreads(size_t count) : counters_(count) {
+    explicit SpinningThreads(size_t count) : counters_(count), ids_(count) {
         for (size_t i = 0; i < count; ++i) {
             threads_.emplace_back([this, i] {
                 ids_[i] = currentThreadId();
@@ -53,7 +53,7 @@ public:
 
 private:
     std::vector<std::atomic<long>> counters_;
-    std::atomic<pid_t> ids_[16] = {};
+    std::vector<std::atomic<pid_t>> ids_;
     std::atomic<bool> stop_{false};
     std::vector<std::thread> threads_;
 };
