@@ -56,7 +56,7 @@ public:
     // The libcurl side. Body bytes: the count taken; fewer than n ends the transfer with a write
     // error.
     size_t onData(const char* data, size_t n);
-    // One header line; always taken whole.
+    // One header line; always taken whole, except a redirect's Location the rule refuses (0).
     size_t onHeader(const char* data, size_t n);
     // Stores the results; inflates a gzip body held in memory and closes the body file.
     void finish(int curlCode, int status);

@@ -50,9 +50,9 @@ public:
     Request& addHeader(const char* name, const std::string& value);
     Request& addHeader(const char* name, bool value);
 
+    // A body held in memory beyond the deployment's memory limit (TransferLimits.h) throws
+    // NimbException naming the limit before anything is copied; a file body is never limited.
     void setGet();
-    // A body sent from memory larger than the deployment's memory limit (TransferLimits.h) throws
-    // NimbException naming the limit, before anything is copied.
     // The body is copied; it is never a file. Binary bodies are upload-limited.
     void setPost(const RequestBody& body);
     // A file body is streamed from disk when performed.
