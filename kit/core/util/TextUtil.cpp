@@ -78,6 +78,13 @@ bool removeChar(std::string& text, char ch) {
     return text.size() != before;
 }
 
+std::string headerSafeText(const char* text) {
+    std::string out = text != nullptr ? text : "";
+    removeChar(out, '\r');
+    removeChar(out, '\n');
+    return out;
+}
+
 int stringToInt(const std::string& text) {
     const int64_t value = stringToInt64(text);
     if (value > INT_MAX) {

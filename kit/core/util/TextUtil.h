@@ -20,6 +20,9 @@ bool isFalseText(const std::string& text);
 bool startsWith(const std::string& text, const char* prefix);
 // Removes every ch; true when at least one was removed.
 bool removeChar(std::string& text, char ch);
+// The NUL-terminated text ("" for null) without its CR and LF bytes: a value from the host that
+// goes into a header line.
+std::string headerSafeText(const char* text);
 
 // Leading white space, an optional sign and the leading digits; 0 when there are none. Values out
 // of range saturate.
