@@ -1,6 +1,6 @@
 // Inflation of gzip bodies held in memory. The first byte picks the mode: even, the rest is
-// inflated as it is under a small limit; odd, the rest is compressed with zlib and must inflate to itself, and cut
-// short at a point the second byte picks, to a beginning of itself.
+// inflated as it is under a small limit; odd, the rest is compressed with zlib and must inflate to itself,
+// and cut short at a point the second byte picks, to a beginning of itself.
 
 #include "FuzzInput.h"
 #include "GzipWriter.h"
