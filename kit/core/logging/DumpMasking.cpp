@@ -254,6 +254,21 @@ void maskSessionPaths(std::string& text) {
     }
 }
 
+void maskRedirectPaths(std::string& text) {
+    static const std::string kRedirect = "/api/users/redirect/";
+    const std::string lowerText = lower(text);
+    size_t at = 0;
+    while ((at = lowerText.find(kRedirect, at)) != std::string::npos) {
+        const size_t begin = at + kRedirect.size();
+        size_t end = begin;
+        while (end < text.size() && text[end] != '/' && text[end] != '?' && !endsQueryValue(text[end])) {
+            ++end;
+        }
+        maskRange(text, begin, end);
+        at = end;
+    }
+}
+
 void maskSharePaths(std::string& text) {
     static const std::string kLinks = "/api/v3/links/";
     static const std::string kPublicInfo = "/public_info";
@@ -282,6 +297,7 @@ void maskSecretValues(std::string& text) {
         maskQueryValues(text, name);
     }
     maskSessionPaths(text);
+    maskRedirectPaths(text);
     maskSharePaths(text);
 }
 
