@@ -8,7 +8,6 @@ namespace pellora {
 struct CardRemarksRequest {
     std::string cardid;
     std::string filter;
-    // The remark to continue from.
     std::string id;
     const long long* count = nullptr;
 };

@@ -11,8 +11,9 @@
 
 namespace pellora {
 
-// The messages the user received and sent. Every method returns at once; the answer reaches the
-// callback on a kit worker thread. Empty texts and a null count are left out of the query.
+// The messages the user received and sent, narrowed by filter, id and count. Every method returns
+// at once; the answer reaches the callback on a kit worker thread. Empty texts and a null count are
+// left out of the query.
 class PELLORA_EXPORT IDoviMessageApi {
 public:
     IDoviMessageApi();
@@ -20,7 +21,6 @@ public:
     IDoviMessageApi& operator=(const IDoviMessageApi& other) = default;
     virtual ~IDoviMessageApi();
 
-    // id: the message to continue from.
     virtual void getReceivedMessages(const Session& session, const std::string& filter, std::string id,
                                      const long long* count,
                                      std::weak_ptr<INimbCallback<std::vector<MessageInfo>>> callback) = 0;
