@@ -77,6 +77,10 @@ ApiMethod& ApiMethod::segment(long long id) {
     return *this;
 }
 
+ApiMethod& ApiMethod::numberSegment(const std::string& name, const std::string& id) {
+    return segment(idNumber(name, id));
+}
+
 ApiMethod& ApiMethod::encipheredSession(const std::string& sessionId) {
     if (sessionId.empty()) {
         refuseEmptyId();
@@ -154,6 +158,30 @@ ApiMethod& ApiMethod::jsonArray(const std::string& name, const std::vector<std::
     return *this;
 }
 
+ApiMethod& ApiMethod::jsonArray(const std::string& name, const std::vector<long long>* values) {
+    if (values != nullptr) {
+        builder_->addJsonArray(name, *values);
+    }
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonObjects(const std::string& name, const char* key,
+                                  const std::vector<std::string>& values) {
+    builder_->addJsonObjectArray(name, key, values);
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonJoinedIds(const std::string& name, const std::vector<std::string>& ids) {
+    std::string joined;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (holdsAny(ids[i], ",")) {
+            throw NimbException("the id \"" + ids[i] + "\" of " + name + " holds the list separator ','");
+        }
+        joined += (i == 0 ? "" : ",") + ids[i];
+    }
+    return json(name, joined);
+}
+
 ApiMethod& ApiMethod::jsonId(const std::string& name, const std::string& id) {
     builder_->addJson(name, idNumber(name, id));
     return *this;
@@ -211,6 +239,10 @@ void ApiMethod::submitNonEmptyText(std::weak_ptr<INimbCallback<std::string>> cal
 
 void ApiMethod::sendSync(JsonQtDocument& answer, Addresses addresses) {
     api_.send(*builder_, addresses == Addresses::kAddressList, answer);
+}
+
+void ApiMethod::throwUnreadable(const JsonQtValue& answer) {
+    throw NimbJsonException(jsonToString(answer), 0);
 }
 
 }  // namespace pellora

@@ -59,6 +59,8 @@ public:
     ApiMethod& segment(const std::string& id);
     ApiMethod& segment(const char* id);
     ApiMethod& segment(long long id);
+    // An id the service takes as a number, as one segment in decimal; refused like jsonId.
+    ApiMethod& numberSegment(const std::string& name, const std::string& id);
     // The session id enciphered under the builder's secret key, without line feeds, as one
     // segment. An empty session id is refused for a PUT, POST or DELETE.
     ApiMethod& encipheredSession(const std::string& sessionId);
@@ -88,6 +90,12 @@ public:
     // Arrays, sent also when empty; the pointer form is left out for a null pointer.
     ApiMethod& jsonArray(const std::string& name, const std::vector<long long>& values);
     ApiMethod& jsonArray(const std::string& name, const std::vector<std::string>* values);
+    ApiMethod& jsonArray(const std::string& name, const std::vector<long long>* values);
+    // [{key: value}, ...] in order; left out for an empty vector.
+    ApiMethod& jsonObjects(const std::string& name, const char* key, const std::vector<std::string>& values);
+    // The ids as one text, joined with ","; left out for an empty list. An id holding "," is
+    // refused (NimbException): it would name further objects.
+    ApiMethod& jsonJoinedIds(const std::string& name, const std::vector<std::string>& ids);
 
     // Ids the service takes as numbers. The text must be a decimal integer that fits 64 bits, else
     // the call is refused (NimbException) before anything is sent: a prefix of the text, or 0, would
@@ -175,11 +183,28 @@ public:
 
     // Sends on the calling thread; answer holds the checked answer. Throws the request's failure.
     void sendSync(JsonQtDocument& answer, Addresses addresses = Addresses::kHost);
-    template <typename T>
-    T sendSyncRecord(Addresses addresses = Addresses::kHost) {
+    // Sends on the calling thread and reads the answer with parser. Whatever the parser throws
+    // leaves as NimbJsonException (code 0) carrying the answer's compact JSON, so that a caller
+    // sees only the kit's exceptions.
+    template <typename T, typename Parser>
+    T sendSyncParsed(Parser parser, Addresses addresses = Addresses::kHost) {
         JsonQtDocument answer;
         sendSync(answer, addresses);
-        return T::fromJsonObject(answer.root());
+        try {
+            return parser(answer.root());
+        } catch (...) {
+            throwUnreadable(answer.root());
+        }
+    }
+    // T::fromJsonObject(answer).
+    template <typename T>
+    T sendSyncRecord(Addresses addresses = Addresses::kHost) {
+        return sendSyncParsed<T>(FromJsonObject<T>(), addresses);
+    }
+    // T::fromJsonObject(answer, argument).
+    template <typename T, typename A>
+    T sendSyncRecordArg(A argument, Addresses addresses = Addresses::kHost) {
+        return sendSyncParsed<T>(FromJsonObjectArg<T, A>(std::move(argument)), addresses);
     }
 
 private:
@@ -187,6 +212,7 @@ private:
     void refuseEmptyId() const;
     // The number an id text names; throws when it names none.
     static long long idNumber(const std::string& name, const std::string& id);
+    [[noreturn]] static void throwUnreadable(const JsonQtValue& answer);
 
     ServiceApi& api_;
     std::unique_ptr<SignReqBuilder> builder_;

@@ -3,7 +3,8 @@
 namespace pellora {
 
 NimbDovi::NimbDovi()
-    : v3CorpApi_(std::make_unique<DoviV3CorpApi>()),
+    : fileApi_(std::make_unique<DoviFileApi>()),
+      v3CorpApi_(std::make_unique<DoviV3CorpApi>()),
       v3FileApi_(std::make_unique<DoviV3FileApi>()),
       v3FileLabelsApi_(std::make_unique<DoviV3FileLabelsApi>()),
       v3GroupApi_(std::make_unique<DoviV3GroupApi>()),
@@ -21,7 +22,7 @@ IDoviDeviceApi* NimbDovi::getDeviceApi() {
 }
 
 IDoviFileApi* NimbDovi::getFileApi() {
-    return nullptr;
+    return fileApi_.get();
 }
 
 IDoviFolderApi* NimbDovi::getFolderApi() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/dovi/DoviFileApi.h"
 #include "api/dovi/DoviV3CorpApi.h"
 #include "api/dovi/DoviV3FileApi.h"
 #include "api/dovi/DoviV3FileLabelsApi.h"
@@ -27,8 +28,8 @@ class DoviUserInfoApi;
 class DoviUserResourceApi;
 
 // The document facade: creates its API objects with itself, in the order of its getters, and frees
-// them in reverse order. The V1 clients and the file facade are not part of the kit yet; their
-// getters return null.
+// them in reverse order. The V1 clients other than the file client, and the file facade, are not
+// part of the kit yet; their getters return null.
 class NimbDovi : public INimbDovi {
 public:
     NimbDovi();
@@ -83,6 +84,7 @@ public:
 
 private:
     // Members are destroyed in reverse order of declaration, i.e. of creation.
+    std::unique_ptr<DoviFileApi> fileApi_;
     std::unique_ptr<DoviV3CorpApi> v3CorpApi_;
     std::unique_ptr<DoviV3FileApi> v3FileApi_;
     std::unique_ptr<DoviV3FileLabelsApi> v3FileLabelsApi_;

@@ -87,9 +87,10 @@ TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
         }
         const bool kitSurface = name.find("pellora::") != std::string::npos;
         EXPECT_TRUE(kitSurface) << "unexpected export: " << name;
-        for (const char* hidden : {"pellora::NimbConfig", "pellora::NimbModule", "pellora::NetworkSettings",
-                                   "pellora::DeploymentSettings", "pellora::NimbDovi", "pellora::DoviV3",
-                                   "pellora::DoviBaseApi", "QString", "QJson", "curl_", "EVP_"}) {
+        for (const char* hidden :
+             {"pellora::NimbConfig", "pellora::NimbModule", "pellora::NetworkSettings",
+              "pellora::DeploymentSettings", "pellora::NimbDovi", "pellora::DoviV3", "pellora::DoviFileApi",
+              "pellora::DoviBaseApi", "QString", "QJson", "curl_", "EVP_"}) {
             EXPECT_EQ(name.find(hidden), std::string::npos) << "internal export: " << name;
         }
     }

@@ -17,10 +17,12 @@ constexpr char kMask = '#';
 constexpr size_t kVisibleSessionTail = 10;
 constexpr char kSessionHeaderName[] = "JOV-Sid";
 
-// "sid": a shared link's share id, which lets anybody read the link.
-const char* const kSecretNames[] = {"password", "jov_sid",   "access_token", "refresh_token", "mac_key",
-                                    "appkey",   "smscode",   "chkcode",      "secure_key",    "token",
-                                    "uptoken",  "signature", "sid"};
+// "sid": a shared link's share id, which lets anybody read the link. "secretkey", "sessiontoken" and
+// "authorization": the store credentials and signed store headers of upload authorisations.
+const char* const kSecretNames[] = {"password",   "jov_sid",   "access_token", "refresh_token",
+                                    "mac_key",    "appkey",    "smscode",      "chkcode",
+                                    "secure_key", "token",     "uptoken",      "signature",
+                                    "sid",        "secretkey", "sessiontoken", "authorization"};
 
 // Query parameters only: an OAuth authorisation code. As a JSON member "code" is an answer's error
 // code, which the dump must keep.

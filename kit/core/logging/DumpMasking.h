@@ -24,7 +24,8 @@ std::string maskHeaderLine(const std::string& line, bool revealAccessId);
 void removePasswordField(std::string& text);
 // Masks the values of the secret JSON members and query (or form) parameters: password, jov_sid,
 // access_token, refresh_token, mac_key, appkey, smscode, chkcode, secure_key, token, uptoken,
-// signature and sid, and of the query parameter code; names compare ignoring case.
+// signature, sid, secretkey, sessiontoken and authorization, and of the query parameter code; names
+// compare ignoring case.
 void maskSecretValues(std::string& text);
 // Masks the session ids that account paths carry enciphered: the segment after "/api/session/" (after
 // "/api/session/redirect/" and "/api/session/exchange/" the one after that); part of maskSecretValues.

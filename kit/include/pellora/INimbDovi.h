@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pellora/IDoviFileApi.h"
 #include "pellora/IDoviV3CorpApi.h"
 #include "pellora/IDoviV3FileApi.h"
 #include "pellora/IDoviV3FileLabelsApi.h"
@@ -15,7 +16,6 @@
 namespace pellora {
 
 class IDoviDeviceApi;
-class IDoviFileApi;
 class IDoviFolderApi;
 class IDoviGroupApi;
 class IDoviLightlinkApi;

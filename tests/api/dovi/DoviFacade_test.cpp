@@ -136,6 +136,43 @@ TEST(DoviFacadeSlots, EveryClientsOperationsInTheirOrder) {
         slotOf(&IDoviV3GroupApi::deleteGroup),
         slotOf(&IDoviV3GroupApi::setMemberRole),
     });
+    expectConsecutiveSlots({
+        slotOf(&IDoviFileApi::ping),
+        slotOf(&IDoviFileApi::getUploadPermission),
+        slotOf(&IDoviFileApi::getFileMetadata),
+        slotOf(&IDoviFileApi::getFileExtraInfo),
+        slotOf(&IDoviFileApi::requestUnivUpload),
+        slotOf(&IDoviFileApi::requestTq7Block),
+        slotOf(&IDoviFileApi::requestBlockUpload),
+        slotOf(&IDoviFileApi::commitBlockedFile),
+        slotOf(&IDoviFileApi::commitBlockedRoamingFile),
+        slotOf(&IDoviFileApi::getUnivDownloadInfo),
+        slotOf(&IDoviFileApi::getUnivHistoryDownloadInfo),
+        slotOf(&IDoviFileApi::requestRVUpload),
+        slotOf(&IDoviFileApi::commitFile),
+        slotOf(&IDoviFileApi::commitRoamingFile),
+        slotOf(&IDoviFileApi::listFiles),
+        slotOf(&IDoviFileApi::deleteFiles),
+        slotOf(&IDoviFileApi::moveFiles),
+        slotOf(&IDoviFileApi::copyFiles),
+        slotOf(&IDoviFileApi::renameFile),
+        slotOf(&IDoviFileApi::getPreVersions),
+        slotOf(&IDoviFileApi::getRVDownloadInfo),
+        slotOf(&IDoviFileApi::getRVDownloadBlocksInfo),
+        slotOf(&IDoviFileApi::getHistoryRVDownloadBlocksInfo),
+        slotOf(&IDoviFileApi::getUploadUrl),
+        slotOf(&IDoviFileApi::createFile),
+        slotOf(&IDoviFileApi::createBlockedRoamingFile),
+        slotOf(&IDoviFileApi::getS3UploadAuthInfo),
+        slotOf(&IDoviFileApi::getS3DownloadInfo),
+        slotOf(&IDoviFileApi::newEmptyFile),
+        slotOf(&IDoviFileApi::getFileRemarks),
+        slotOf(&IDoviFileApi::moveTmpRoamingFiles),
+        slotOf(&IDoviFileApi::getFilePath),
+        slotOf(&IDoviFileApi::getPreviewUrl),
+        slotOf(&IDoviFileApi::checkFileExistence),
+        slotOf(&IDoviFileApi::deleteTips),
+    });
     expectConsecutiveSlots({slotOf(&IDoviV3RoamingApi::getRoamings),
                             slotOf(&IDoviV3RoamingApi::destroyRoamings),
                             slotOf(&IDoviV3RoamingApi::deleteRoaming)});
@@ -166,7 +203,7 @@ TEST(DoviFacadeSlots, EveryClientsOperationsInTheirOrder) {
     });
 }
 
-TEST(DoviFacade, HandsOutItsOwnV3ClientsAndNullForThoseNotBuiltYet) {
+TEST(DoviFacade, HandsOutItsOwnV3AndFileClientsAndNullForThoseNotBuiltYet) {
     test::TestDeployment deployment;
     std::unique_ptr<INimbDovi> first = std::make_unique<NimbDovi>();
     std::unique_ptr<INimbDovi> second = std::make_unique<NimbDovi>();
@@ -186,11 +223,18 @@ TEST(DoviFacade, HandsOutItsOwnV3ClientsAndNullForThoseNotBuiltYet) {
         EXPECT_NE(others[i], clients[i]) << "each facade owns its own";
     }
 
+    // The file client comes first among its bases: the interface pointer is the object's.
+    IDoviFileApi* file = first->getFileApi();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(first->getFileApi(), file);
+    EXPECT_NE(second->getFileApi(), file);
+    EXPECT_EQ(static_cast<const void*>(dynamic_cast<DoviFileApi*>(file)), static_cast<const void*>(file));
+
     for (const void* absent : std::vector<const void*>{
-             first->getDeviceApi(), first->getFileApi(), first->getFolderApi(), first->getGroupApi(),
-             first->getLightlinkApi(), first->getLoginApi(), first->getMessageApi(), first->getNoteApi(),
-             first->getOpversionApi(), first->getRemarkApi(), first->getRoamingApi(), first->getSearchApi(),
-             first->getUserInfoApi(), first->getUserResourceApi(), first->getFile()}) {
+             first->getDeviceApi(), first->getFolderApi(), first->getGroupApi(), first->getLightlinkApi(),
+             first->getLoginApi(), first->getMessageApi(), first->getNoteApi(), first->getOpversionApi(),
+             first->getRemarkApi(), first->getRoamingApi(), first->getSearchApi(), first->getUserInfoApi(),
+             first->getUserResourceApi(), first->getFile()}) {
         EXPECT_EQ(absent, nullptr);
     }
 

@@ -14,6 +14,7 @@
 #include "api/NimbNoticeApi.h"
 #include "core/config/NimbConfig.h"
 #include "core/transport/NimbException.h"
+#include "pellora/FileInfo.h"
 #include "pellora/Session.h"
 #include "support/RecordingApi.h"
 #include "support/StandInCipher.h"
@@ -227,6 +228,87 @@ TEST_F(ApiMethodTest, SynchronousSendGoesThroughTheSameDoor) {
     EXPECT_EQ(api_.lastPost().url, std::string(kDoviServer) + "/api/sync");
     EXPECT_EQ(api_.lastPost().body, R"({"n":1})");
     EXPECT_TRUE(api_.lastPost().useIpList);
+}
+
+TEST_F(ApiMethodTest, ListsGoOutAsJoinedTextsOrArraysOfObjects) {
+    const auto bodyOf = [this](const std::function<void(ApiMethod&)>& fill) {
+        ApiMethod call = api_.call(nullptr, SignReqBuilder::kPost);
+        call.path("/api/items");
+        fill(call);
+        call.submitVoid(callback_);
+        return api_.lastPost().body;
+    };
+    const std::vector<long long> none;
+    const struct {
+        const char* what;
+        std::function<void(ApiMethod&)> fill;
+        const char* body;
+    } cases[] = {
+        {"ids joined in order",
+         [](ApiMethod& c) {
+             c.jsonJoinedIds("ids", {"11", "a b", "13"});
+         },
+         R"({"ids":"11,a b,13"})"},
+        {"one id", [](ApiMethod& c) { c.jsonJoinedIds("ids", {"11"}); }, R"({"ids":"11"})"},
+        {"no ids, no member", [](ApiMethod& c) { c.jsonJoinedIds("ids", {}).json("n", 1); }, R"({"n":1})"},
+        {"objects in order",
+         [](ApiMethod& c) {
+             c.jsonObjects("metas", "meta", {"m1", "m2"});
+         },
+         R"({"metas":[{"meta":"m1"},{"meta":"m2"}]})"},
+        {"no objects, no member", [](ApiMethod& c) { c.jsonObjects("metas", "meta", {}).json("n", 1); },
+         R"({"n":1})"},
+        {"an empty list of numbers given", [&](ApiMethod& c) { c.jsonArray("ids", &none); }, R"({"ids":[]})"},
+        {"no list of numbers given",
+         [](ApiMethod& c) {
+             c.jsonArray("ids", static_cast<const std::vector<long long>*>(nullptr)).json("n", 1);
+         },
+         R"({"n":1})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bodyOf(c.fill), c.body) << c.what;
+    }
+    const size_t before = api_.posts().size();
+    for (const std::vector<std::string>& ids : {std::vector<std::string>{"1,2"}, {"1", ","}, {"1", "2,"}}) {
+        EXPECT_THROW(bodyOf([&](ApiMethod& c) { c.jsonJoinedIds("ids", ids); }), NimbException) << ids.back();
+    }
+    EXPECT_EQ(api_.posts().size(), before);
+}
+
+TEST_F(ApiMethodTest, NumberSegmentsAreDecimalIntegers) {
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.numberSegment("id", "0042"); }),
+              std::string(kDoviServer) + "/api/items/42");
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.numberSegment("id", "-7"); }),
+              std::string(kDoviServer) + "/api/items/-7");
+    for (const char* id : {"", "abc", "4a", "4 2", "9223372036854775808"}) {
+        EXPECT_THROW(urlOf([&](ApiMethod& call) { call.numberSegment("id", id); }), NimbException) << id;
+    }
+}
+
+// Whatever a record's parser throws leaves a synchronous send as the kit's JSON exception with the
+// answer's text, so callers handle one family of exceptions.
+TEST_F(ApiMethodTest, SynchronousReadsThatFailLeaveAsKitExceptions) {
+    // A held request is answered with {}.
+    const auto send = [this](const std::function<std::string(const JsonQtValue&)>& parse) {
+        return api_.call(nullptr, SignReqBuilder::kGet).path("/api/sync").sendSyncParsed<std::string>(parse);
+    };
+    EXPECT_EQ(send([](const JsonQtValue& answer) { return answer.toJsonString() + "!"; }), "{}!");
+    const std::function<std::string(const JsonQtValue&)> throwing[] = {
+        [](const JsonQtValue&) -> std::string { throw std::runtime_error("json object don't has the key!"); },
+        [](const JsonQtValue&) -> std::string { throw NimbException("a view failed", 7); },
+        [](const JsonQtValue& answer) { return getJsonString(answer, "missing"); },
+    };
+    for (const auto& parse : throwing) {
+        try {
+            send(parse);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const NimbJsonException& e) {
+            EXPECT_EQ(e.getCode(), 0);
+            EXPECT_STREQ(e.what(), "{}");
+        }
+    }
+    EXPECT_THROW(api_.call(nullptr, SignReqBuilder::kGet).path("/api/sync").sendSyncRecord<FileInfo>(),
+                 NimbJsonException);
 }
 
 TEST(DoviBaseApiTest, JoinListSeparatesInOrder) {

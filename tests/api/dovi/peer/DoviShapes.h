@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/dovi/DoviFileApi.h"
 #include "api/dovi/DoviV3CorpApi.h"
 #include "api/dovi/DoviV3FileApi.h"
 #include "api/dovi/DoviV3FileLabelsApi.h"
@@ -152,12 +153,13 @@ struct DoviApis {
     RecordingApi<DoviV3RoamingApi> roaming;
     RecordingApi<DoviV3LinksApi> links;
     RecordingApi<DoviV3RecycleApi> recycle;
+    RecordingApi<DoviFileApi> v1File;
 
     std::vector<RecordedPost> posts() const {
         std::vector<RecordedPost> all;
         for (const auto& some :
              {corp.posts(), search.posts(), readMemo.posts(), history.posts(), labels.posts(), file.posts(),
-              group.posts(), roaming.posts(), links.posts(), recycle.posts()}) {
+              group.posts(), roaming.posts(), links.posts(), recycle.posts(), v1File.posts()}) {
             all.insert(all.end(), some.begin(), some.end());
         }
         return all;
