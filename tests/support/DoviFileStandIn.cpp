@@ -505,7 +505,8 @@ StandInAnswer DoviFileStandIn::download(const std::string& id, const RecordedReq
     }
     QJsonObject info{
         {"store", qt(file.store)}, {"url", qt(url)}, {"sha1", qt(file.sha1)}, {"md5", qt(file.md5)}};
-    if (file.store == "rv" && blocks == "1") {
+    // Asked for blocks, the service describes any file as blocks; an RV reader reads them.
+    if (blocks == "1") {
         QJsonArray planned = file.blocks;
         if (planned.isEmpty()) {
             planned.append(QJsonObject{{"sha1", qt(file.sha1)}, {"size", file.size}});

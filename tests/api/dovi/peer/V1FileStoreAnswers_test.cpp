@@ -257,6 +257,218 @@ TEST_F(V1FileStoreAnswers, OnePieceUploadsAreDownloadedFromTheirStore) {
     EXPECT_EQ(fromTq7.sha1, "ef");
 }
 
+// The stand-in serves every operation of the client with an answer its record accepts.
+TEST_F(V1FileStoreAnswers, EveryOperationIsAnswered) {
+    using v1file::record;
+    const Session& s = session_;
+    DoviFileApi& f = api_;
+    const long long size = 3;
+    UnivUploadRequest upload;
+    upload.store = "qn";
+    upload.name = "a.docx";
+    upload.sha1 = v1file::kAbcSha1;
+    upload.size = size;
+    BlockedCommitInfo blocked;
+    blocked.name = "a.docx";
+    blocked.sha1 = v1file::kAbcSha1;
+    blocked.store = "qn";
+    blocked.commit_metas = {"cm-0"};
+    blocked.size = size;
+    BlockedFileCreateInfo created;
+    created.name = "a.docx";
+    created.sha1 = v1file::kAbcSha1;
+    created.store = "qn";
+    created.size = size;
+    const FileCommitInfo commit{"a.docx", v1file::kAbcSha1, "k-1", "", size};
+    const std::vector<std::function<std::shared_ptr<void>(Delivery&)>> operations = {
+        [&](Delivery& d) {
+            auto c = voidRecorder(d);
+            f.ping(s, "x", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileUploadPermission>(d);
+            f.getUploadPermission(s, "5", "0", size, "a", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileInfo>(d);
+            f.getFileMetadata(s, "41", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileExtraInfo>(d);
+            f.getFileExtraInfo(s, "41", "roaming", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<UnivUploadAuthInfo>(d);
+            f.requestUnivUpload(s, upload, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<Tq7BlockUploadInfo>(d);
+            f.requestTq7Block(s, "k", "abort", "u", "", 0, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<RVUploadBlocksInfo>(d);
+            f.requestBlockUpload(s, "", "0", size, "a", v1file::abcHashes(), c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileInfo>(d);
+            f.commitBlockedFile(s, "5", "0", nullptr, blocked, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileInfo>(d);
+            f.commitBlockedRoamingFile(s, "44", blocked, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<UnivDownloadInfo>(d);
+            f.getUnivDownloadInfo(s, false, "qn", "44", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<UnivDownloadInfo>(d);
+            f.getUnivHistoryDownloadInfo(s, true, "", "61", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<RVUploadBlocksInfo>(d);
+            f.requestRVUpload(s, "", "0", size, "a", v1file::abcHashes(), c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileInfo>(d);
+            f.commitFile(s, "5", "0", commit, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileInfo>(d);
+            f.commitRoamingFile(s, "45", commit, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::vector<FileInfo>>(d);
+            f.listFiles(s, "40", "", nullptr, nullptr, "", "", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::vector<FailInfo>>(d);
+            f.deleteFiles(s, "5", {"11"}, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::vector<FailInfo>>(d);
+            f.moveFiles(s, "5", {"11"}, "6", "7", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::vector<FailInfo>>(d);
+            f.copyFiles(s, "5", "6", "7", {"11"}, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = voidRecorder(d);
+            f.renameFile(s, "41", "b.docx", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::vector<PreVersionInfo>>(d);
+            f.getPreVersions(s, "41", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<RVDownloadInfo>(d);
+            f.getRVDownloadInfo(s, "41", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<RVDownloadBlocksInfo>(d);
+            f.getRVDownloadBlocksInfo(s, "41", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<RVDownloadBlocksInfo>(d);
+            f.getHistoryRVDownloadBlocksInfo(s, "61", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::string>(d);
+            f.getUploadUrl(s, "5", "0", "a", size, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileInfo>(d);
+            f.createFile(s, "5", "0", commit, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileInfo>(d);
+            f.createBlockedRoamingFile(s, created, c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<S3UploadAuthInfo>(d);
+            f.getS3UploadAuthInfo(s, "5", "0", "a", size, "ab", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<S3DownloadInfo>(d);
+            f.getS3DownloadInfo(s, "45", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FileInfo>(d);
+            f.newEmptyFile(s, "5", "0", "a", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::vector<RemarkInfo>>(d);
+            f.getFileRemarks(s, "41", "", "", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::vector<FailInfo>>(d);
+            f.moveTmpRoamingFiles(s, {"44"}, "7", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<FilePath>(d);
+            f.getFilePath(s, "41", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<std::string>(d);
+            f.getPreviewUrl(s, "41", "", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = voidRecorder(d);
+            f.checkFileExistence(s, "0", "a", c);
+            return c;
+        },
+        [&](Delivery& d) {
+            auto c = record<TipsDelete>(d);
+            f.deleteTips(s, "7", c);
+            return c;
+        },
+    };
+    ASSERT_EQ(operations.size(), 35u);
+    for (size_t i = 0; i < operations.size(); ++i) {
+        SCOPED_TRACE("operation " + std::to_string(i + 1));
+        Delivery delivery;
+        const std::shared_ptr<void> keep = operations[i](delivery);
+        const std::string delivered = delivery.wait();
+        ASSERT_EQ(delivery.count(), 1u) << "no answer";
+        EXPECT_NE(delivered.rfind("failed", 0), 0u) << delivered;
+    }
+    EXPECT_EQ(dovi_.refusedRequests(), 0);
+}
+
 TEST_F(V1FileStoreAnswers, TheV3CommitAndDownloadsReachTheService) {
     const FileInfoV3 committed = api_.commitFileV3Sync(session_, "5", "0", "c.docx", 10, "ab", "s1", "",
                                                        "tq7", "", {3}, {"red"}, {"Docs"});
