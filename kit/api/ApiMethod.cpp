@@ -54,6 +54,15 @@ long long ApiMethod::idNumber(const std::string& name, const std::string& id) {
     return number;
 }
 
+std::string ApiMethod::joined(const std::string& name, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        if (text.find(',') != std::string::npos) {
+            throw NimbException("the item \"" + text + "\" of " + name + " holds a comma");
+        }
+    }
+    return joinTexts(texts, ',');
+}
+
 ApiMethod& ApiMethod::path(const char* literal) {
     builder_->appendPath(literal);
     return *this;
@@ -79,6 +88,13 @@ ApiMethod& ApiMethod::segment(long long id) {
 
 ApiMethod& ApiMethod::numberSegment(const std::string& name, const std::string& id) {
     return segment(idNumber(name, id));
+}
+
+ApiMethod& ApiMethod::segmentPair(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty()) {
+        refuseEmptyId();
+    }
+    return segment(first + "/" + second);
 }
 
 ApiMethod& ApiMethod::encipheredSession(const std::string& sessionId) {
@@ -132,6 +148,17 @@ ApiMethod& ApiMethod::queryEvenEmpty(const std::string& name, const std::string&
     return *this;
 }
 
+ApiMethod& ApiMethod::queryItemId(const std::string& name, const std::string& id) {
+    if (id.empty()) {
+        refuseEmptyId();
+    }
+    return query(name, id);
+}
+
+ApiMethod& ApiMethod::queryJoined(const std::string& name, const std::vector<std::string>& texts) {
+    return query(name, joined(name, texts));
+}
+
 ApiMethod& ApiMethod::queryId(const std::string& name, const char* id) {
     if (id != nullptr) {
         builder_->addQuery(name, idNumber(name, id));
@@ -165,21 +192,15 @@ ApiMethod& ApiMethod::jsonArray(const std::string& name, const std::vector<long 
     return *this;
 }
 
-ApiMethod& ApiMethod::jsonObjects(const std::string& name, const char* key,
-                                  const std::vector<std::string>& values) {
+ApiMethod& ApiMethod::jsonObjectArray(const std::string& name, const char* key,
+                                      const std::vector<std::string>& values) {
     builder_->addJsonObjectArray(name, key, values);
     return *this;
 }
 
-ApiMethod& ApiMethod::jsonJoinedIds(const std::string& name, const std::vector<std::string>& ids) {
-    std::string joined;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (holdsAny(ids[i], ",")) {
-            throw NimbException("the id \"" + ids[i] + "\" of " + name + " holds the list separator ','");
-        }
-        joined += (i == 0 ? "" : ",") + ids[i];
-    }
-    return json(name, joined);
+ApiMethod& ApiMethod::jsonJoined(const std::string& name, const std::vector<std::string>& ids) {
+    builder_->addJson(name, joined(name, ids));
+    return *this;
 }
 
 ApiMethod& ApiMethod::jsonId(const std::string& name, const std::string& id) {

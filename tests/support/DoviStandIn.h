@@ -32,8 +32,8 @@ public:
 
     using Reply = std::function<StandInAnswer(const RecordedRequest&, const StandInSession&)>;
 
-    // A route that answers only requests signed with a live session's key pair; routes of other
-    // parts of the service come in here too.
+    // A route that answers only requests signed with a live session's key pair; the document
+    // service's other stand-ins add their routes through it.
     void serve(StandInService& service, const std::string& method, const std::string& path, Reply reply);
 
 private:

@@ -101,7 +101,7 @@ void DoviFileApi::blockedCommitMembers(ApiMethod& call, const BlockedCommitInfo&
         .json("file_meta", info.file_meta)
         .json("object_key", info.object_key)
         .json("secure_guid", toString(info.secure_guid))
-        .jsonObjects("commit_metas", "commit_meta", info.commit_metas);
+        .jsonObjectArray("commit_metas", "commit_meta", info.commit_metas);
 }
 
 ApiMethod DoviFileApi::univDownload(const Session& session, const char* collection, const std::string& id,
@@ -257,7 +257,7 @@ void DoviFileApi::deleteFiles(const Session& session, const std::string& groupId
         .path("/api/groups")
         .segment(groupId)
         .path("/files_delete_v2")
-        .jsonJoinedIds("fileids", fileIds)
+        .jsonJoined("fileids", fileIds)
         .submitRecords<FailInfos>(std::move(callback));
 }
 
@@ -271,7 +271,7 @@ void DoviFileApi::moveFiles(const Session& session, const std::string& groupId,
         .path("/files/move")
         .segment(target)
         .json("targetid", targetId)
-        .jsonJoinedIds("fileids", fileIds)
+        .jsonJoined("fileids", fileIds)
         .submitRecords<FailInfos>(std::move(callback));
 }
 
@@ -284,7 +284,7 @@ void DoviFileApi::copyFiles(const Session& session, const std::string& groupId, 
         .path("/files/copy_v2")
         .segment(target)
         .json("targetid", targetId)
-        .jsonJoinedIds("fileids", fileIds)
+        .jsonJoined("fileids", fileIds)
         .submitRecords<FailInfos>(std::move(callback));
 }
 
@@ -375,7 +375,7 @@ void DoviFileApi::createBlockedRoamingFile(const Session& session, const Blocked
         .json("storid", info.storid)
         .json("file_meta", info.file_meta)
         .json("secure_guid", toString(info.secure_guid))
-        .jsonObjects("commit_metas", "commit_meta", info.commit_metas)
+        .jsonObjectArray("commit_metas", "commit_meta", info.commit_metas)
         .submitRecord(std::move(callback), ipStrategy());
 }
 
@@ -432,7 +432,7 @@ void DoviFileApi::moveTmpRoamingFiles(const Session& session, const std::vector<
     call(&session, kPut)
         .path("/api/tmpgroups/roamingfiles/move")
         .json("targetid", targetId)
-        .jsonJoinedIds("fileids", fileIds)
+        .jsonJoined("fileids", fileIds)
         .submitRecords<FailInfos>(std::move(callback));
 }
 
