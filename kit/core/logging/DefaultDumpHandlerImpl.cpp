@@ -41,9 +41,19 @@ void section(const char* title, const std::string& text) {
     info("}-");
 }
 
-}  // namespace
+// A signed URL shows only its parameter names: in the URL, in the request line among the sent
+// headers and in libcurl's own report.
+ReqResDumper::Exchange withQueryMasked(const ReqResDumper::Exchange& exchange) {
+    ReqResDumper::Exchange out = exchange;
+    maskAllQueryValues(out.url);
+    for (std::string& line : out.sentHeaders) {
+        maskAllQueryValues(line);
+    }
+    maskAllQueryValues(out.curlReport);
+    return out;
+}
 
-void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
+void writeExchange(const ReqResDumper::Exchange& exchange) {
     const RequestInfo& request = exchange.info;
     const bool failed = !exchange.success;
     const bool revealAccessId = failed && !request.uploadLimited && !request.downloadLimited &&
@@ -92,6 +102,16 @@ void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
     info("<--req, end(" + request.end.toString() + "), time:" + request.start.elapsedTo(request.end) + "ms");
     info("");
     flushLogIfNoTask();
+}
+
+}  // namespace
+
+void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
+    if (exchange.info.secretQuery) {
+        writeExchange(withQueryMasked(exchange));
+    } else {
+        writeExchange(exchange);
+    }
 }
 
 void installDefaultDumpHandler() {

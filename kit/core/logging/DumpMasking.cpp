@@ -172,6 +172,10 @@ bool endsQueryValue(char c) {
     return c == '&' || c == '#' || c == '"' || c == '\'' || c == ';' || isSpace(c);
 }
 
+bool endsQuery(char c) {
+    return c == '#' || c == '"' || c == '\'' || isSpace(c);
+}
+
 void maskQueryValues(std::string& text, const std::string& name) {
     const std::string lowerText = lower(text);
     size_t at = 0;
@@ -283,6 +287,24 @@ void maskSecretValues(std::string& text) {
     }
     maskSessionPaths(text);
     maskSharePaths(text);
+}
+
+void maskAllQueryValues(std::string& text) {
+    size_t at = 0;
+    while ((at = text.find('?', at)) != std::string::npos) {
+        size_t i = at + 1;
+        bool inValue = false;
+        for (; i < text.size() && !endsQuery(text[i]); ++i) {
+            if (text[i] == '&') {
+                inValue = false;
+            } else if (inValue) {
+                text[i] = kMask;
+            } else if (text[i] == '=') {
+                inValue = true;
+            }
+        }
+        at = i;
+    }
 }
 
 std::string maskSecrets(const std::string& text) {

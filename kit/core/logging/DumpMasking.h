@@ -32,6 +32,9 @@ void maskSessionPaths(std::string& text);
 // Masks the share id in the path of a shared link's public information ("/api/v3/links/" id
 // "/public_info"); part of maskSecretValues.
 void maskSharePaths(std::string& text);
+// Masks the value of every query parameter in text (after each '?', up to a blank, a quote or '#');
+// the names stay. For URLs whose query signs or authorises the request.
+void maskAllQueryValues(std::string& text);
 // removePasswordField, then maskSecretValues, on a copy.
 std::string maskSecrets(const std::string& text);
 

@@ -10,6 +10,7 @@
 
 namespace pellora {
 
+class IBodySink;
 class IProcessCallback;
 
 // Who made a request and how its last exchange went; shown in the request dump.
@@ -20,6 +21,8 @@ struct RequestInfo {
     TimePoint end;
     bool downloadLimited = false;
     bool uploadLimited = false;
+    // The URL's query values are credentials (signed storage URLs): the dump shows only the names.
+    bool secretQuery = false;
 };
 
 // One HTTP exchange over libcurl: URL, header lines, method and body, time-outs, an own proxy and
@@ -70,6 +73,8 @@ public:
     // libcurl's name cache is not used (needed while the resolver hook answers for the host).
     void setDnsCacheOff(bool off);
     void setRetryTimes(int times);
+    // The dump masks every query value of this request's URL (the names stay).
+    void setSecretQuery(bool secret) { info_.secretQuery = secret; }
     // Seconds for the whole exchange and for the connection; 0 means no limit.
     void setTimeouts(int total, int connect);
 
@@ -89,6 +94,8 @@ public:
     HttpResponse performDownload();
     // The body of a 2xx answer is appended to the file at path; download speed limit applied.
     HttpResponse performToFile(const std::string& path);
+    // The body of a 2xx answer goes to sink; download speed limit applied.
+    HttpResponse performToSink(IBodySink& sink);
 
     CurlTransfer& getTransfer() { return transfer_; }
     const CurlTransfer& getTransfer() const { return transfer_; }

@@ -1,0 +1,33 @@
+#include "core/logging/DumpMasking.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pellora {
+namespace {
+
+TEST(QueryMaskingTest, EveryQueryValueIsMaskedAndEveryNameStays) {
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"https://h.test/b/k?partNumber=2&uploadId=abc", "https://h.test/b/k?partNumber=#&uploadId=###"},
+        {"GET /o?e=1700000000&token=x:y HTTP/1.1", "GET /o?e=##########&token=### HTTP/1.1"},
+        {"https://h.test/a?flag&k=v#frag", "https://h.test/a?flag&k=##frag"},
+        {"https://h.test/no-query", "https://h.test/no-query"},
+        {"see 'https://a.test/x?s=1' and \"https://b.test/y?t=22\"",
+         "see 'https://a.test/x?s=#' and \"https://b.test/y?t=##\""},
+        {"https://h.test/?a==b", "https://h.test/?a=##"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        maskAllQueryValues(text);
+        EXPECT_EQ(text, c.masked);
+    }
+}
+
+}  // namespace
+}  // namespace pellora
