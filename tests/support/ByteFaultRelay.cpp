@@ -113,6 +113,25 @@ void ByteFaultRelay::queueFault(const Fault& fault) {
     faults_.push_back(fault);
 }
 
+void ByteFaultRelay::cutOffAfter(Direction direction, long long bytes) {
+    std::lock_guard<std::mutex> guard(lock_);
+    cutOffDirection_ = static_cast<int>(direction);
+    cutOffAt_ = relayed_[cutOffDirection_] + bytes;
+}
+
+void ByteFaultRelay::restore() {
+    std::lock_guard<std::mutex> guard(lock_);
+    cutOffAt_ = -1;
+}
+
+long long ByteFaultRelay::allowedBeforeCutOff(int direction, long long count) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (cutOffAt_ < 0 || direction != cutOffDirection_) {
+        return count;
+    }
+    return std::max(0LL, std::min(count, cutOffAt_ - relayed_[direction]));
+}
+
 std::size_t ByteFaultRelay::connectionCount() const {
     std::lock_guard<std::mutex> guard(lock_);
     return connections_;
@@ -178,6 +197,12 @@ void ByteFaultRelay::relay(int client, Fault fault) {
     }
     setNoDelay(client);
     setNoDelay(server);
+    if (allowedBeforeCutOff(0, 1) == 0 || allowedBeforeCutOff(1, 1) == 0) {
+        resetAndClose(client);
+        resetAndClose(server);
+        finishConnection();
+        return;
+    }
     const int faulty = static_cast<int>(fault.direction);
     long long sent[2] = {0, 0};
     // Where the answer's body starts, found by the head's empty line (plain HTTP).
@@ -245,12 +270,17 @@ void ByteFaultRelay::relay(int client, Fault fault) {
             }
             bool resetNow = false;
             bool stallNow = false;
+            const long long allowed = allowedBeforeCutOff(direction, static_cast<long long>(count));
+            if (allowed < static_cast<long long>(count)) {
+                count = static_cast<size_t>(allowed);
+                resetNow = true;
+            }
             if (direction == faulty && fault.resetAfter >= 0 && sent[direction] + n >= fault.resetAfter) {
-                count = static_cast<size_t>(fault.resetAfter - sent[direction]);
+                count = std::min(count, static_cast<size_t>(fault.resetAfter - sent[direction]));
                 resetNow = true;
             }
             if (direction == faulty && fault.stallAfter >= 0 && sent[direction] + n >= fault.stallAfter) {
-                count = static_cast<size_t>(fault.stallAfter - sent[direction]);
+                count = std::min(count, static_cast<size_t>(fault.stallAfter - sent[direction]));
                 stallNow = true;
             }
             if (count > 0 && !sendAll(to, buffer.data(), count)) {

@@ -42,6 +42,11 @@ public:
 
     int port() const { return port_; }
     void queueFault(const Fault& fault);
+    // From now on, once bytes more went that way over all connections together, every connection
+    // is reset and every new one too, until restore: a store that stays unreachable however often
+    // the client tries again.
+    void cutOffAfter(Direction direction, long long bytes);
+    void restore();
     std::size_t connectionCount() const;
     // Bytes relayed that way over all connections.
     long long bytesRelayed(Direction direction) const;
@@ -56,6 +61,8 @@ private:
     void acceptLoop();
     void relay(int client, Fault fault);
     void finishConnection();
+    // How many of count bytes may still go that way before the cut-off; count when not armed.
+    long long allowedBeforeCutOff(int direction, long long count) const;
 
     std::string upstreamIp_;
     int upstreamPort_;
@@ -72,6 +79,9 @@ private:
     long long relayed_[2] = {0, 0};
     std::size_t stallsEndedByClient_ = 0;
     std::size_t stallsRunOut_ = 0;
+    // Armed cut-off: relayed_[direction] at which connections are reset; -1 when not armed.
+    long long cutOffAt_ = -1;
+    int cutOffDirection_ = 0;
     std::thread acceptThread_;
     std::vector<std::thread> workers_;
 };

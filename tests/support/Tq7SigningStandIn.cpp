@@ -60,10 +60,11 @@ TQ7UploadAuthInfo Tq7SigningStandIn::multipartStart(const std::string& objectKey
                                                     const std::string& contentType) const {
     std::lock_guard<std::mutex> guard(lock_);
     TQ7UploadAuthInfo info;
-    const std::string resource = "/" + bucket_ + "/" + objectKey + "?uploads";
-    info.upload_url = baseUrl_ + resource;
+    const std::string resource = "/" + bucket_ + "/" + objectKey;
+    info.upload_url = baseUrl_ + resource + "?uploads";
     info.date = httpDateOfNow();
-    info.authorization = sign("POST", contentType, info.date, resource);
+    // The pinned s3rver signs a sub-resource without value as "uploads=".
+    info.authorization = sign("POST", contentType, info.date, resource + "?uploads=");
     info.bucket_name = bucket_;
     info.object_key = objectKey;
     info.content_type = contentType;
@@ -76,18 +77,20 @@ Tq7BlockUploadInfo Tq7SigningStandIn::signStep(const std::string& objectKey, con
                                                int partNumber) {
     std::lock_guard<std::mutex> guard(lock_);
     steps_.push_back({objectKey, stage, uploadId, contentType, partNumber});
-    std::string method = "POST";
-    std::string resource = "/" + bucket_ + "/" + objectKey;
+    const std::string resource = "/" + bucket_ + "/" + objectKey;
+    std::string method;
+    std::string query;
     if (stage == "uploading") {
         method = "PUT";
-        resource += "?partNumber=" + std::to_string(partNumber) + "&uploadId=" + uploadId;
+        query = "?partNumber=" + std::to_string(partNumber) + "&uploadId=" + uploadId;
     } else {
         method = stage == "abort" ? "DELETE" : "POST";
-        resource += "?uploadId=" + uploadId;
+        query = "?uploadId=" + uploadId;
     }
     Tq7BlockUploadInfo step;
-    step.url = baseUrl_ + resource;
+    step.url = baseUrl_ + resource + query;
     step.date = httpDateOfNow();
+    // The pinned s3rver leaves partNumber and uploadId out of what it signs.
     step.authorization = sign(method, contentType, step.date, resource);
     step.bucket_name = bucket_;
     step.content_type = contentType;

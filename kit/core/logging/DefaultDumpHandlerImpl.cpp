@@ -41,15 +41,17 @@ void section(const char* title, const std::string& text) {
     info("}-");
 }
 
-// A signed URL shows only its parameter names: in the URL, in the request line among the sent
-// headers and in libcurl's own report.
-ReqResDumper::Exchange withQueryMasked(const ReqResDumper::Exchange& exchange) {
+// An object store's exchange: a signed URL shows only its parameter names (in the URL, in the
+// request line among the sent headers and in libcurl's own report), and an error answer only its
+// code and message, since stores echo what was signed.
+ReqResDumper::Exchange withStoreSecretsMasked(const ReqResDumper::Exchange& exchange) {
     ReqResDumper::Exchange out = exchange;
     maskAllQueryValues(out.url);
     for (std::string& line : out.sentHeaders) {
         maskAllQueryValues(line);
     }
     maskAllQueryValues(out.curlReport);
+    out.responseBody = storeErrorSummary(out.responseBody);
     return out;
 }
 
@@ -108,7 +110,7 @@ void writeExchange(const ReqResDumper::Exchange& exchange) {
 
 void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
     if (exchange.info.secretQuery) {
-        writeExchange(withQueryMasked(exchange));
+        writeExchange(withStoreSecretsMasked(exchange));
     } else {
         writeExchange(exchange);
     }

@@ -307,6 +307,34 @@ void maskAllQueryValues(std::string& text) {
     }
 }
 
+namespace {
+
+// The text of the first element called name; "" when there is none.
+std::string elementText(const std::string& xml, const std::string& name) {
+    const std::string open = "<" + name + ">";
+    const size_t begin = xml.find(open);
+    if (begin == std::string::npos) {
+        return std::string();
+    }
+    const size_t from = begin + open.size();
+    const size_t end = xml.find("</" + name + ">", from);
+    return end == std::string::npos ? std::string() : xml.substr(from, end - from);
+}
+
+}  // namespace
+
+std::string storeErrorSummary(const std::string& body) {
+    const std::string text = trim(body);
+    if (text.empty() || text.front() != '<') {
+        return body;
+    }
+    const std::string code = elementText(text, "Code");
+    if (code.empty()) {
+        return std::string();
+    }
+    return "<Error><Code>" + code + "</Code><Message>" + elementText(text, "Message") + "</Message></Error>";
+}
+
 std::string maskSecrets(const std::string& text) {
     std::string out = text;
     removePasswordField(out);

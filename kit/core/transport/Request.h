@@ -21,7 +21,9 @@ struct RequestInfo {
     TimePoint end;
     bool downloadLimited = false;
     bool uploadLimited = false;
-    // The URL's query values are credentials (signed storage URLs): the dump shows only the names.
+    // An object store's exchange: its URL's query values are credentials (signed URLs) and its
+    // error answers echo what was signed, so the dump shows the query's names only and an error
+    // answer's code and message only.
     bool secretQuery = false;
 };
 
@@ -73,7 +75,7 @@ public:
     // libcurl's name cache is not used (needed while the resolver hook answers for the host).
     void setDnsCacheOff(bool off);
     void setRetryTimes(int times);
-    // The dump masks every query value of this request's URL (the names stay).
+    // The dump shows this request as an object store's (RequestInfo::secretQuery).
     void setSecretQuery(bool secret) { info_.secretQuery = secret; }
     // Seconds for the whole exchange and for the connection; 0 means no limit.
     void setTimeouts(int total, int connect);
