@@ -125,8 +125,7 @@ public:
 
     void dispatch(const httplib::Request& request, httplib::Response& response) {
         RecordedRequest record;
-        if (currentConnection == nullptr ||
-            !RecordedRequest::parseHead(currentConnection->head.text(), record)) {
+        if (currentConnection == nullptr || !RecordedRequest::parseHead(currentConnection->head.text(), record)) {
             record.method = request.method;
             record.target = request.target;
         }
