@@ -4,11 +4,10 @@
 
 #include <unistd.h>
 
-#include "core/crypto/Hex.h"
-#include "core/crypto/Sha1Hash.h"
 #include "core/transport/NimbException.h"
 #include "core/util/FileUtil.h"
 #include "core/util/LocalPath.h"
+#include "transfer/BackgroundSha1.h"
 
 namespace pellora {
 
@@ -23,7 +22,7 @@ PartFile::PartFile(const std::string& target, const std::string& name)
     : target_(target),
       folder_(target + ".dl"),
       path_(folder_ + "/" + name),
-      hash_(std::make_unique<Sha1Hash>()) {
+      hash_(std::make_unique<BackgroundSha1>()) {
     // Writing into the target itself instead would resume on top of an older copy of the file.
     if (!makePath(folder_) || !isDirectory(folder_)) {
         throw NimbException("cannot create the download folder " + folder_);
@@ -41,13 +40,13 @@ void PartFile::open(FileOpenMode mode) {
 }
 
 int64_t PartFile::resume() {
-    hash_ = std::make_unique<Sha1Hash>();
+    hash_ = std::make_unique<BackgroundSha1>();
     size_ = 0;
     if (fileExists(path_)) {
         const bool read = readFileInChunks(
             path_, kReadBlock,
             [this](void*, const char* data, int length) {
-                hash_->update(data, static_cast<unsigned>(length));
+                hash_->update(data, static_cast<size_t>(length));
                 size_ += length;
             },
             nullptr);
@@ -61,7 +60,7 @@ int64_t PartFile::resume() {
 }
 
 void PartFile::restart() {
-    hash_ = std::make_unique<Sha1Hash>();
+    hash_ = std::make_unique<BackgroundSha1>();
     size_ = 0;
     open(kFileModeWrite);
 }
@@ -73,13 +72,13 @@ bool PartFile::append(const char* data, size_t n) {
     if (!file_.isOpen() || std::fwrite(data, 1, n, file_.getFile()) != n) {
         return false;
     }
-    hash_->update(data, static_cast<unsigned>(n));
+    hash_->update(data, n);
     size_ += static_cast<int64_t>(n);
     return true;
 }
 
 std::string PartFile::sha1Hex() {
-    return toHex(hash_->final());
+    return hash_->finalHex();
 }
 
 void PartFile::moveToTarget() {

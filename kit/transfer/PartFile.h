@@ -9,7 +9,7 @@
 
 namespace pellora {
 
-class Sha1Hash;
+class BackgroundSha1;
 
 // Where a download's bytes gather before they replace the target: a file in the side folder
 // target + ".dl", written by appending and hashed as it is written, moved onto the target only
@@ -46,7 +46,7 @@ private:
     std::string folder_;
     std::string path_;
     StdioFile file_;
-    std::unique_ptr<Sha1Hash> hash_;
+    std::unique_ptr<BackgroundSha1> hash_;
     int64_t size_ = 0;
 };
 

@@ -131,6 +131,9 @@ bool RVApi::isBlockCompleted(const RVChunkAnswer& answer) {
 RVChunkAnswer RVApi::uploadChunk(const RVUploadBlocksInfo& info, int index, const char* bytes, int count,
                                  int bodySum, IProcessCallback* progress, long long offset,
                                  long long fileSize) {
+    if (info.node_urls.empty() || index < 0 || static_cast<size_t>(index) >= info.block_metas.size()) {
+        throw NimbException("RV upload: no node URL or block meta for block " + toString(index));
+    }
     UrlBuilder url;
     url.base = info.node_urls.front();
     // The server's metas are opaque texts: encoded, they cannot add parameters of their own.
