@@ -270,9 +270,9 @@ TEST_P(RangedDownloadTest, NothingIsTouchedWhenTheSha1OrTheSideFolderIsUnusable)
     EXPECT_EQ(server_->accessLog(), "");
 }
 
-// A store that stops sending fails the exchange within the transport's low-speed window. Needs the
-// transport's low-speed limit ("transport/low_speed_*" settings).
-TEST_P(RangedDownloadTest, DISABLED_AStalledStoreFailsWithinTheLowSpeedWindow) {
+// A store that stops sending fails the exchange within the transport's low-speed window, not at the
+// three-hour total time-out.
+TEST_P(RangedDownloadTest, AStalledStoreFailsWithinTheLowSpeedWindow) {
     deploy({{"transport/low_speed_bytes", "1"}, {"transport/low_speed_seconds", "2"}});
     const std::string bytes = serve("big", static_cast<size_t>(4 * kMiB));
     const std::string sha1 = sha1HexOf(bytes);
