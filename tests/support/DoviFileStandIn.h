@@ -46,7 +46,8 @@ struct DoviStores {
     // When set, signs the TQ7 upload of an object key ("tq7": a single PUT, "bigtq7": the start of
     // a multipart upload) and each multipart step, as a store that checks signatures needs; the
     // answers' put_auth and uploadinfo objects.
-    std::function<QJsonObject(const std::string& store, const std::string& key, const std::string& contentType)>
+    std::function<QJsonObject(const std::string& store, const std::string& key,
+                              const std::string& contentType)>
         tq7Sign;
     std::function<QJsonObject(const std::string& key, const std::string& stage, const std::string& uploadId,
                               const std::string& contentType, int part)>

@@ -8,7 +8,16 @@ namespace pellora::test {
 
 using replies::qt;
 
-DoviV3TransferStandIn::DoviV3TransferStandIn(DoviStandIn& dovi, StandInService& documents, DoviFileStandIn& files)
+namespace {
+
+std::string text(const QJsonObject& object, const char* name) {
+    return object.value(QLatin1String(name)).toString().toStdString();
+}
+
+}  // namespace
+
+DoviV3TransferStandIn::DoviV3TransferStandIn(DoviStandIn& dovi, StandInService& documents,
+                                             DoviFileStandIn& files)
     : files_(files) {
     dovi.serveFirst(documents, "POST", "/api/v3/groups/*/files",
                     [this](const RecordedRequest& request, const StandInSession& session) {
@@ -51,10 +60,16 @@ StandInAnswer DoviV3TransferStandIn::commit(const RecordedRequest& request, cons
     file.size = sent.value("size").toVariant().toLongLong();
     const long long id = ++nextId_;
     files_.addFile(std::to_string(id), file);
-    const QJsonObject person{{"id", qt(session.userId).toLongLong()}, {"name", "Ann"}, {"avatar", ""}};
+    const QJsonObject person{
+        {"id", qt(session.userId).toLongLong()}, {"name", "Ann"}, {"avatar", ""}, {"corpid", 0}};
+    QJsonObject acl;
+    for (const char* right : {"read", "new_empty", "upload", "update", "rename", "move", "copy", "share",
+                              "delete", "download", "secret"}) {
+        acl.insert(QLatin1String(right), 1);
+    }
     const QJsonObject record{{"id", id},
                              {"groupid", qt(replies::pathSegment(request, 3)).toLongLong()},
-                             {"parentid", sent.value("parentid")},
+                             {"parentid", qt(text(sent, "parentid")).toLongLong()},
                              {"fname", qt(name)},
                              {"fsize", file.size},
                              {"ftype", "file"},
@@ -65,7 +80,9 @@ StandInAnswer DoviV3TransferStandIn::commit(const RecordedRequest& request, cons
                              {"storeid", qt(file.key)},
                              {"deleted", false},
                              {"creator", person},
-                             {"modifier", person}};
+                             {"modifier", person},
+                             {"store", 3},
+                             {"user_acl", acl}};
     return replies::object(record);
 }
 
@@ -73,6 +90,10 @@ StandInAnswer DoviV3TransferStandIn::download(const std::string& id) const {
     DoviStoredFile file;
     if (!files_.findFile(id, file)) {
         return replies::failure(404, "fileNotExists", "no file " + id);
+    }
+    // A multipart upload ends as one object of the TQ7 store, read like any other.
+    if (file.store == "bigtq7") {
+        file.store = "tq7";
     }
     const QJsonObject info{
         {"url", qt(storeUrl(files_.stores(), file))}, {"sha1", qt(file.sha1)}, {"store", qt(file.store)}};

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <fstream>
@@ -170,9 +171,12 @@ public:
 };
 
 QJsonObject putAuth(const pellora::TQ7UploadAuthInfo& info) {
-    return QJsonObject{{"upload_url", qt(info.upload_url)},       {"authorization", qt(info.authorization)},
-                       {"bucket_name", qt(info.bucket_name)},     {"object_key", qt(info.object_key)},
-                       {"date", qt(info.date)},                   {"content_type", qt(info.content_type)},
+    return QJsonObject{{"upload_url", qt(info.upload_url)},
+                       {"authorization", qt(info.authorization)},
+                       {"bucket_name", qt(info.bucket_name)},
+                       {"object_key", qt(info.object_key)},
+                       {"date", qt(info.date)},
+                       {"content_type", qt(info.content_type)},
                        {"x-tqs-newfilename-in-body", false}};
 }
 
@@ -197,18 +201,25 @@ protected:
         filesV3_ = new pellora::test::DoviV3TransferStandIn(*dovi_, *documents_, *files_);
 
         store_ = new pellora::test::S3rverPeer({kTq7Bucket, kS3Bucket});
-        signer_ = new pellora::test::Tq7SigningStandIn(storeBase(), kTq7Bucket, pellora::test::S3rverPeer::kAccessKey,
+        signer_ = new pellora::test::Tq7SigningStandIn(storeBase(), kTq7Bucket,
+                                                       pellora::test::S3rverPeer::kAccessKey,
                                                        pellora::test::S3rverPeer::kSecretKey);
         qiniu_ = new pellora::test::QiNiuStandIn(kQiNiuToken);
         rv_ = new pellora::test::RvStandIn();
         nginx_ = new pellora::test::NginxServer();
 
+        // The store's bucket host names exist nowhere: the kit pins them to loopback itself, which it
+        // does without its resolver hook (the hook only rewrites what a real lookup answers).
+        const QString registry = folder_->filePath("registry.ini");
+        QSettings(registry, QSettings::IniFormat)
+            .setValue("Software/Trevassa/Office/6.0/Common/disablepellorahook", "1");
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
         std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\n"
                                   << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
                                   << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
                                   << "\n[storage]\ns3_endpoint=" << store_->endpoint()
-                                  << "\ns3_addresses=127.0.0.1\n";
+                                  << "\ns3_addresses=127.0.0.1\n[platform]\nregistry_file="
+                                  << registry.toStdString() << "\n";
         setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
 
         library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -220,7 +231,8 @@ protected:
         config->setWorkFolder(folder_->filePath("work").toStdString());
         config->setLogLevel(0);
         config->setInfoCollectEnabled(false);
-        contexts_ = new std::shared_ptr<Contexts>(std::make_shared<Contexts>(accountService_->url(), documents_->url()));
+        contexts_ = new std::shared_ptr<Contexts>(
+            std::make_shared<Contexts>(accountService_->url(), documents_->url()));
         config->setAccountContext(*contexts_);
         config->setDoviContext(*contexts_);
         session_ = new Session(signIn());
@@ -280,10 +292,14 @@ protected:
     static DoviStores stores(const std::string& chosen) {
         DoviStores s;
         s.uploadChoice = {{"bigtq7_tq7", chosen}};
+        if (chosen == "s3") {
+            s.uploadChoice["qn"] = "s3";
+        }
         s.tq7Url = storeBase();
         s.tq7Bucket = kTq7Bucket;
         s.tq7Sign = [](const std::string& store, const std::string& key, const std::string& type) {
-            return putAuth(store == "tq7" ? signer_->singlePut(key, type) : signer_->multipartStart(key, type));
+            return putAuth(store == "tq7" ? signer_->singlePut(key, type)
+                                          : signer_->multipartStart(key, type));
         };
         s.tq7SignStep = [](const std::string& key, const std::string& stage, const std::string& uploadId,
                            const std::string& type, int part) {
@@ -305,7 +321,9 @@ protected:
         documents_->clearRequests();
     }
 
-    std::string local(const std::string& name) const { return folder_->filePath(QString::fromStdString(name)).toStdString(); }
+    std::string local(const std::string& name) const {
+        return folder_->filePath(QString::fromStdString(name)).toStdString();
+    }
 
     // The document requests since the test began, as "METHOD path".
     static std::vector<std::string> received(const std::string& pathPart) {
@@ -347,10 +365,12 @@ protected:
         return callback->outcome.wait();
     }
 
-    static std::string uploadV3(const std::string& path, const std::shared_ptr<UploadCallback<FileInfoV3>>& callback,
+    static std::string uploadV3(const std::string& path,
+                                const std::shared_ptr<UploadCallback<FileInfoV3>>& callback,
                                 pellora::INimbFile* facade = nullptr) {
         (facade ? facade : fileFacade_)
-            ->uploadCloudFileV3(*session_, kGroup, "0", "plan.docx", "", path, {}, callback, {}, {}, "", false);
+            ->uploadCloudFileV3(*session_, kGroup, "0", "plan.docx", "", path, {}, callback, {}, {}, "",
+                                false);
         return callback->outcome.wait();
     }
 
@@ -408,8 +428,11 @@ struct StoreRow {
 };
 
 TEST_F(FileTransferEndToEnd, V1UploadAndDownloadThroughEachStoreKeepEveryByte) {
-    const StoreRow rows[] = {{"tq7", 300 * kKiB}, {"bigtq7", 5 * 1024 * kKiB + 7}, {"s3", 200 * kKiB},
-                             {"qn", 4 * 1024 * kKiB + 3}, {"rv", 4 * 1024 * kKiB + 5}};
+    const StoreRow rows[] = {{"tq7", 300 * kKiB},
+                             {"bigtq7", 5 * 1024 * kKiB + 7},
+                             {"s3", 200 * kKiB},
+                             {"qn", 4 * 1024 * kKiB + 3},
+                             {"rv", 4 * 1024 * kKiB + 5}};
     unsigned seed = 10;
     for (const StoreRow& row : rows) {
         SCOPED_TRACE(row.store);
@@ -430,6 +453,11 @@ TEST_F(FileTransferEndToEnd, V1UploadAndDownloadThroughEachStoreKeepEveryByte) {
             EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
         }
 
+        // A multipart upload ends as one object of the TQ7 store, read like any other.
+        if (stored.store == "bigtq7") {
+            stored.store = "tq7";
+            files_->addFile(fileId, stored);
+        }
         serveStoredForDownload(stored.key);
         auto down = std::make_shared<DownloadCallback>();
         const std::string target = local(std::string("down-v1-") + row.store);
@@ -440,7 +468,8 @@ TEST_F(FileTransferEndToEnd, V1UploadAndDownloadThroughEachStoreKeepEveryByte) {
 }
 
 TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
-    const StoreRow rows[] = {{"tq7", 100 * kKiB}, {"bigtq7", 5 * 1024 * kKiB + 9}, {"qn", 4 * 1024 * kKiB + 1}};
+    const StoreRow rows[] = {
+        {"tq7", 100 * kKiB}, {"bigtq7", 5 * 1024 * kKiB + 9}, {"qn", 4 * 1024 * kKiB + 1}};
     unsigned seed = 40;
     for (const StoreRow& row : rows) {
         SCOPED_TRACE(row.store);
@@ -476,7 +505,8 @@ TEST_F(FileTransferEndToEnd, ContentTheServiceHoldsIsCommittedWithoutUpload) {
     ASSERT_EQ(uploadV1(source, "7100", up), "done");
     EXPECT_EQ(up->record.fileid, "7100");
     EXPECT_FALSE(pellora::test::pathExists(store_->objectFile(kTq7Bucket, sha1HexOf(bytes))));
-    EXPECT_EQ(received("/api/roamingfiles/blocked/7100"), std::vector<std::string>{"PUT /api/roamingfiles/blocked/7100"});
+    EXPECT_EQ(received("/api/roamingfiles/blocked/7100"),
+              std::vector<std::string>{"PUT /api/roamingfiles/blocked/7100"});
     EXPECT_EQ(up->outcome.reports(), 0);
 }
 
@@ -514,9 +544,15 @@ struct FallbackRow {
 TEST_F(FileTransferEndToEnd, StoreFallbackFollowsTheServersResult) {
     const FallbackRow rows[] = {
         {"another result moves to the next store", {"StoreBusy"}, "done", 2},
-        {"a stop result ends at once, whatever its case", {"spacenotenough"}, "failed 403 spacenotenough: refused", 1},
+        {"a stop result ends at once, whatever its case",
+         {"spacenotenough"},
+         "failed 403 spacenotenough: refused",
+         1},
         {"each stop result", {"GroupNotExists"}, "failed 403 GroupNotExists: refused", 1},
-        {"the last store's failure is reported", {"StoreBusy", "QuotaGone"}, "failed 403 QuotaGone: refused", 2},
+        {"the last store's failure is reported",
+         {"StoreBusy", "QuotaGone"},
+         "failed 403 QuotaGone: refused",
+         2},
     };
     unsigned seed = 90;
     for (const FallbackRow& row : rows) {
@@ -524,8 +560,9 @@ TEST_F(FileTransferEndToEnd, StoreFallbackFollowsTheServersResult) {
         files_->setStores(stores("tq7"));
         documents_->clearRequests();
         for (const std::string& result : row.results) {
-            documents_->queueFault("POST", "/api/files/upload/univ_request",
-                                   StandInFault::answerWith(403, "{\"result\":\"" + result + "\",\"msg\":\"refused\"}"));
+            documents_->queueFault(
+                "POST", "/api/files/upload/univ_request",
+                StandInFault::answerWith(403, "{\"result\":\"" + result + "\",\"msg\":\"refused\"}"));
         }
         const std::string source = local("fallback");
         const std::string bytes = fileContent(30 * kKiB, ++seed);
@@ -614,7 +651,8 @@ TEST_F(FileTransferEndToEnd, UploadsOfUnreadableOrChangingFilesFail) {
     auto changing = std::make_shared<UploadCallback<FileInfo>>();
     // The host writes to the file while it goes up.
     changing->onFirstProgress = [source] { std::ofstream(source, std::ios::app) << "more"; };
-    EXPECT_EQ(uploadV1(source, "7501", changing), "failed 0 : the file changed while it was uploaded: " + source);
+    EXPECT_EQ(uploadV1(source, "7501", changing),
+              "failed 0 : the file changed while it was uploaded: " + source);
     EXPECT_TRUE(received("/api/roamingfiles").empty());
 }
 
