@@ -52,6 +52,10 @@ QiNiuStandIn::QiNiuStandIn(std::string token) : token_(std::move(token)) {
         StandInService::Auth::Unsigned);
 }
 
+QiNiuStandIn::~QiNiuStandIn() {
+    releaseStalls();
+}
+
 std::string QiNiuStandIn::url(const std::string& address) const {
     return "https://" + address + ":" + std::to_string(service_->port());
 }
@@ -81,6 +85,19 @@ std::size_t QiNiuStandIn::filesMade() const {
     return filesMade_;
 }
 
+std::size_t QiNiuStandIn::stallsHeld() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return stallsHeld_;
+}
+
+void QiNiuStandIn::releaseStalls() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        releasing_ = true;
+    }
+    released_.notify_all();
+}
+
 StandInAnswer QiNiuStandIn::makeBlock(const RecordedRequest& request) {
     if (request.header("Authorization") != "UpToken " + token_) {
         return error(401, "bad token");
@@ -88,11 +105,17 @@ StandInAnswer QiNiuStandIn::makeBlock(const RecordedRequest& request) {
     if (sizeInPath(request.path()) != static_cast<long long>(request.body.size())) {
         return error(400, "block size");
     }
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> guard(lock_);
     BlockFault fault = BlockFault::None;
     if (!faults_.empty()) {
         fault = faults_.front();
         faults_.pop_front();
+    }
+    if (fault == BlockFault::Stall) {
+        ++stallsHeld_;
+        released_.wait_for(guard, std::chrono::minutes(1), [this] { return releasing_; });
+        --stallsHeld_;
+        return error(500, "stalled");
     }
     if (fault == BlockFault::ServerError) {
         return error(500, "block not stored");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <map>
@@ -25,9 +26,12 @@ public:
         WrongCrc,
         // 500 with a JSON error.
         ServerError,
+        // No answer until releaseStalls (or a minute passed), the block not kept.
+        Stall,
     };
 
     explicit QiNiuStandIn(std::string token);
+    ~QiNiuStandIn();
 
     // "https://ADDRESS:port"; 127.0.0.1 unless given.
     std::string url(const std::string& address = "127.0.0.1") const;
@@ -40,6 +44,10 @@ public:
     // The content of the last file made; none before the first.
     std::optional<std::string> lastFile() const;
     std::size_t filesMade() const;
+    // make-block requests held by a Stall fault right now.
+    std::size_t stallsHeld() const;
+    // Lets every held request answer (500).
+    void releaseStalls();
     StandInService& service() { return *service_; }
 
 private:
@@ -51,6 +59,9 @@ private:
     mutable std::mutex lock_;
     std::string nextHost_;
     std::deque<BlockFault> faults_;
+    std::condition_variable released_;
+    bool releasing_ = false;
+    std::size_t stallsHeld_ = 0;
     std::map<std::string, std::string> blocks_;
     long counter_ = 0;
     std::optional<std::string> lastFile_;

@@ -30,8 +30,9 @@ TEST(QueryMaskingTest, EveryQueryValueIsMaskedAndEveryNameStays) {
 }
 
 TEST(QueryMaskingTest, AStoresErrorAnswerKeepsOnlyItsCodeAndMessage) {
-    EXPECT_EQ(storeErrorSummary("<?xml version=\"1.0\"?>\n<Error><Code>SignatureDoesNotMatch</Code><Message>m</Message>"
-                                "<StringToSign>PUT\nx-amz-security-token:secret</StringToSign></Error>"),
+    EXPECT_EQ(storeErrorSummary(
+                  "<?xml version=\"1.0\"?>\n<Error><Code>SignatureDoesNotMatch</Code><Message>m</Message>"
+                  "<StringToSign>PUT\nx-amz-security-token:secret</StringToSign></Error>"),
               "<Error><Code>SignatureDoesNotMatch</Code><Message>m</Message></Error>");
     EXPECT_EQ(storeErrorSummary("<html><body>secret</body></html>"), "");
     EXPECT_EQ(storeErrorSummary("{\"error\":\"expired\"}"), "{\"error\":\"expired\"}");

@@ -169,6 +169,23 @@ TEST_F(QiNiuStoreTest, ACancelStopsBeforeTheNextBlock) {
     EXPECT_FALSE(QiNiuApi::isUploading(key));
 }
 
+// A store that holds a block without answering fails that exchange within the transport's
+// low-speed window, not at the three-hour total time-out; the block is then sent again.
+TEST_F(QiNiuStoreTest, AStalledBlockIsGivenUpWithinTheLowSpeedWindowAndSentAgain) {
+    deploy({{"transport/low_speed_bytes", "1"}, {"transport/low_speed_seconds", "2"}});
+    const std::string bytes = fileContent(static_cast<size_t>(2 * kBlock), 25);
+    store_.queueBlockFault(BlockFault::None);
+    store_.queueBlockFault(BlockFault::Stall);
+
+    upload(source("up.bin", bytes), sha1HexOf(bytes));
+    // The kit went on while the store still held the block.
+    EXPECT_EQ(store_.stallsHeld(), 1u);
+    store_.releaseStalls();
+    EXPECT_EQ(blockRequests().size(), 3u);
+    EXPECT_EQ(store_.filesMade(), 1u);
+    EXPECT_EQ(store_.lastFile(), bytes);
+}
+
 TEST_F(QiNiuStoreTest, AnUnreadableFileSendsNothing) {
     EXPECT_THROW(upload(local("missing.bin"), "k"), NimbException);
     EXPECT_EQ(store_.service().requestCount(), 0u);

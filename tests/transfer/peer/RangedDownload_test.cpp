@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "core/transport/NimbException.h"
@@ -34,6 +35,10 @@ struct Backend {
     const char* failure;
     DownloadCall download;
 };
+
+void PrintTo(const Backend& backend, std::ostream* out) {
+    *out << backend.name;
+}
 
 const Backend kBackends[] = {
     {"tq7", "TQ7 DownLoad Fail.",

@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "core/logging/DefaultDumpHandlerImpl.h"
+#include "core/logging/LogSettings.h"
+#include "core/logging/ReqResDumper.h"
+#include "core/logging/TaskLog.h"
 #include "core/transport/NimbException.h"
 #include "core/util/LocalPath.h"
 #include "pellora/RVDownloadInfo.h"
 #include "pellora/RVUploadBlocksInfo.h"
+#include "support/LogCapture.h"
 #include "support/NginxServer.h"
 #include "support/OpenSslRc4.h"
 #include "support/RvStandIn.h"
@@ -105,6 +110,27 @@ TEST_F(RvUploadTest, AChunkTheStoreDidNotCompleteFailsTheUpload) {
     store_.queueChunkFault(ChunkFault::ServerError);
     EXPECT_THROW(RVApi().uploadBlocks(plan(3), LocalPath(path), nullptr), NimbException);
     EXPECT_EQ(store_.service().requestCount(), 3u);
+}
+
+// The key that enciphers the blocks never reaches a log, not even the dump of a failed chunk; the
+// metas are logged encoded only, as sent.
+TEST_F(RvUploadTest, AFailedChunksLogShowsNoKey) {
+    const std::string path = source("up.bin", fileContent(kBlock + 1, 34));
+    store_.queueChunkFault(ChunkFault::ServerError);
+    setLogThreshold(0);
+    installDefaultDumpHandler();
+    test::LogCapture log;
+    beginTaskLog(702, "task_upload", false);
+    EXPECT_THROW(RVApi().uploadBlocks(plan(2), LocalPath(path), nullptr), NimbException);
+    endTaskLog();
+    ASSERT_TRUE(log.sync());
+    setDumpHandler(nullptr);
+    setLogThreshold(1);
+
+    const std::string block = log.blockContaining("-->task [702]");
+    ASSERT_NE(block.find("upload_block_chunk"), std::string::npos) << block;
+    EXPECT_EQ(block.find(kKey), std::string::npos) << block;
+    EXPECT_EQ(block.find("file&meta"), std::string::npos) << block;
 }
 
 TEST_F(RvUploadTest, APlanThatDoesNotFitTheFileSendsNothing) {

@@ -27,6 +27,8 @@ protected:
     // Deployment settings of the test: the test CA and the entries given.
     void deploy(std::map<std::string, std::string> entries = {}) {
         entries["tls/ca_bundle"] = TestCa::instance().caFile();
+        // The deployment in force goes first: ending it after the new one began would end both.
+        deployment_.reset();
         deployment_ = std::make_unique<TestDeployment>(entries);
     }
     std::string local(const std::string& name) const { return folder_.path().toStdString() + "/" + name; }
