@@ -679,4 +679,19 @@ TEST_F(FileTransferEndToEnd, ASecondDownloadToTheSameTargetFailsAtOnce) {
     EXPECT_EQ(readBinaryFile(target), bytes);
 }
 
+TEST_F(FileTransferEndToEnd, ACancelStopsTheDocumentRequestsOfATransfer) {
+    files_->setStores(stores("tq7"));
+    // The service holds the upload request for far longer than the test waits for its answer.
+    documents_->queueFault("POST", "/api/files/upload/univ_request",
+                           StandInFault::stallFor(std::chrono::minutes(5)));
+    const std::string source = local("stalled");
+    writeBinaryFile(source, fileContent(16 * kKiB, 101));
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    fileFacade_->uploadRoamingFile(*session_, "", "0", "notes.txt", "7700", "", source, up);
+    ASSERT_TRUE(documents_->waitForRequests(1));
+    EXPECT_TRUE(up->cancelProcess());
+    EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
+    EXPECT_EQ(received("/api/files/upload/univ_request").size(), 1u);
+}
+
 }  // namespace
