@@ -86,6 +86,10 @@ ApiMethod& ApiMethod::segment(long long id) {
     return *this;
 }
 
+ApiMethod& ApiMethod::numberSegment(const std::string& name, const std::string& id) {
+    return segment(idNumber(name, id));
+}
+
 ApiMethod& ApiMethod::segmentPair(const std::string& first, const std::string& second) {
     if (first.empty() || second.empty()) {
         refuseEmptyId();
@@ -181,6 +185,13 @@ ApiMethod& ApiMethod::jsonArray(const std::string& name, const std::vector<std::
     return *this;
 }
 
+ApiMethod& ApiMethod::jsonArray(const std::string& name, const std::vector<long long>* values) {
+    if (values != nullptr) {
+        builder_->addJsonArray(name, *values);
+    }
+    return *this;
+}
+
 ApiMethod& ApiMethod::jsonObjectArray(const std::string& name, const char* key,
                                       const std::vector<std::string>& values) {
     builder_->addJsonObjectArray(name, key, values);
@@ -249,6 +260,10 @@ void ApiMethod::submitNonEmptyText(std::weak_ptr<INimbCallback<std::string>> cal
 
 void ApiMethod::sendSync(JsonQtDocument& answer, Addresses addresses) {
     api_.send(*builder_, addresses == Addresses::kAddressList, answer);
+}
+
+void ApiMethod::throwUnreadable(const JsonQtValue& answer) {
+    throw NimbJsonException(jsonToString(answer), 0);
 }
 
 }  // namespace pellora

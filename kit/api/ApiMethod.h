@@ -59,6 +59,8 @@ public:
     ApiMethod& segment(const std::string& id);
     ApiMethod& segment(const char* id);
     ApiMethod& segment(long long id);
+    // An id the service takes as a number, as one segment in decimal; refused like jsonId.
+    ApiMethod& numberSegment(const std::string& name, const std::string& id);
     // Two ids as one segment, first + "/" + second percent-encoded together, so the '/' goes out as
     // %2f. A PUT, POST or DELETE with either id empty is refused.
     ApiMethod& segmentPair(const std::string& first, const std::string& second);
@@ -97,6 +99,7 @@ public:
     // Arrays, sent also when empty; the pointer form is left out for a null pointer.
     ApiMethod& jsonArray(const std::string& name, const std::vector<long long>& values);
     ApiMethod& jsonArray(const std::string& name, const std::vector<std::string>* values);
+    ApiMethod& jsonArray(const std::string& name, const std::vector<long long>* values);
     // [{key: value}, ...] in order; left out for an empty vector.
     ApiMethod& jsonObjectArray(const std::string& name, const char* key,
                                const std::vector<std::string>& values);
@@ -190,11 +193,28 @@ public:
 
     // Sends on the calling thread; answer holds the checked answer. Throws the request's failure.
     void sendSync(JsonQtDocument& answer, Addresses addresses = Addresses::kHost);
-    template <typename T>
-    T sendSyncRecord(Addresses addresses = Addresses::kHost) {
+    // Sends on the calling thread and reads the answer with parser. Whatever the parser throws
+    // leaves as NimbJsonException (code 0) carrying the answer's compact JSON, so that a caller
+    // sees only the kit's exceptions.
+    template <typename T, typename Parser>
+    T sendSyncParsed(Parser parser, Addresses addresses = Addresses::kHost) {
         JsonQtDocument answer;
         sendSync(answer, addresses);
-        return T::fromJsonObject(answer.root());
+        try {
+            return parser(answer.root());
+        } catch (...) {
+            throwUnreadable(answer.root());
+        }
+    }
+    // T::fromJsonObject(answer).
+    template <typename T>
+    T sendSyncRecord(Addresses addresses = Addresses::kHost) {
+        return sendSyncParsed<T>(FromJsonObject<T>(), addresses);
+    }
+    // T::fromJsonObject(answer, argument).
+    template <typename T, typename A>
+    T sendSyncRecordArg(A argument, Addresses addresses = Addresses::kHost) {
+        return sendSyncParsed<T>(FromJsonObjectArg<T, A>(std::move(argument)), addresses);
     }
 
 private:
@@ -204,6 +224,7 @@ private:
     static long long idNumber(const std::string& name, const std::string& id);
     // The texts joined with ','; throws when one of them holds ','.
     static std::string joined(const std::string& name, const std::vector<std::string>& texts);
+    [[noreturn]] static void throwUnreadable(const JsonQtValue& answer);
 
     ServiceApi& api_;
     std::unique_ptr<SignReqBuilder> builder_;

@@ -4,6 +4,7 @@ namespace pellora {
 
 NimbDovi::NimbDovi()
     : deviceApi_(std::make_unique<DoviDeviceApi>()),
+      fileApi_(std::make_unique<DoviFileApi>()),
       folderApi_(std::make_unique<DoviFolderApi>()),
       groupApi_(std::make_unique<DoviGroupApi>()),
       lightlinkApi_(std::make_unique<DoviLightlinkApi>()),
@@ -34,7 +35,7 @@ IDoviDeviceApi* NimbDovi::getDeviceApi() {
 }
 
 IDoviFileApi* NimbDovi::getFileApi() {
-    return nullptr;
+    return fileApi_.get();
 }
 
 IDoviFolderApi* NimbDovi::getFolderApi() {

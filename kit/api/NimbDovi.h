@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "api/dovi/DoviDeviceApi.h"
+#include "api/dovi/DoviFileApi.h"
 #include "api/dovi/DoviFolderApi.h"
 #include "api/dovi/DoviGroupApi.h"
 #include "api/dovi/DoviLightlinkApi.h"
@@ -30,8 +31,7 @@
 namespace pellora {
 
 // The document facade: creates its API objects with itself, in the order of its getters, and frees
-// them in reverse order. The V1 file client and the file facade are not part of the kit yet; their
-// getters return null.
+// them in reverse order. The file facade is not part of the kit yet; its getter returns null.
 class NimbDovi : public INimbDovi {
 public:
     NimbDovi();
@@ -87,6 +87,7 @@ public:
 private:
     // Members are destroyed in reverse order of declaration, i.e. of creation.
     std::unique_ptr<DoviDeviceApi> deviceApi_;
+    std::unique_ptr<DoviFileApi> fileApi_;
     std::unique_ptr<DoviFolderApi> folderApi_;
     std::unique_ptr<DoviGroupApi> groupApi_;
     std::unique_ptr<DoviLightlinkApi> lightlinkApi_;

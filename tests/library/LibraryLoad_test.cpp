@@ -102,6 +102,7 @@ TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
                                    "pellora::DoviV3",
                                    "pellora::DoviBaseApi",
                                    "pellora::DoviDeviceApi",
+                                   "pellora::DoviFileApi",
                                    "pellora::DoviFolderApi",
                                    "pellora::DoviGroupApi",
                                    "pellora::DoviLightlinkApi",

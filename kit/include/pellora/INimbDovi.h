@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pellora/IDoviDeviceApi.h"
+#include "pellora/IDoviFileApi.h"
 #include "pellora/IDoviFolderApi.h"
 #include "pellora/IDoviGroupApi.h"
 #include "pellora/IDoviLightlinkApi.h"
@@ -26,8 +27,6 @@
 #include "pellora/INimbFile.h"
 
 namespace pellora {
-
-class IDoviFileApi;
 
 // The cloud-document service's facade. The pointers it hands out belong to it: valid while it
 // lives, the same on every call, never deleted by the caller. A getter whose client this kit does

@@ -220,6 +220,43 @@ TEST(DoviFacadeSlots, EveryClientsOperationsInTheirOrder) {
         slotOf(&IDoviV3GroupApi::deleteGroup),
         slotOf(&IDoviV3GroupApi::setMemberRole),
     });
+    expectConsecutiveSlots({
+        slotOf(&IDoviFileApi::ping),
+        slotOf(&IDoviFileApi::getUploadPermission),
+        slotOf(&IDoviFileApi::getFileMetadata),
+        slotOf(&IDoviFileApi::getFileExtraInfo),
+        slotOf(&IDoviFileApi::requestUnivUpload),
+        slotOf(&IDoviFileApi::requestTq7Block),
+        slotOf(&IDoviFileApi::requestBlockUpload),
+        slotOf(&IDoviFileApi::commitBlockedFile),
+        slotOf(&IDoviFileApi::commitBlockedRoamingFile),
+        slotOf(&IDoviFileApi::getUnivDownloadInfo),
+        slotOf(&IDoviFileApi::getUnivHistoryDownloadInfo),
+        slotOf(&IDoviFileApi::requestRVUpload),
+        slotOf(&IDoviFileApi::commitFile),
+        slotOf(&IDoviFileApi::commitRoamingFile),
+        slotOf(&IDoviFileApi::listFiles),
+        slotOf(&IDoviFileApi::deleteFiles),
+        slotOf(&IDoviFileApi::moveFiles),
+        slotOf(&IDoviFileApi::copyFiles),
+        slotOf(&IDoviFileApi::renameFile),
+        slotOf(&IDoviFileApi::getPreVersions),
+        slotOf(&IDoviFileApi::getRVDownloadInfo),
+        slotOf(&IDoviFileApi::getRVDownloadBlocksInfo),
+        slotOf(&IDoviFileApi::getHistoryRVDownloadBlocksInfo),
+        slotOf(&IDoviFileApi::getUploadUrl),
+        slotOf(&IDoviFileApi::createFile),
+        slotOf(&IDoviFileApi::createBlockedRoamingFile),
+        slotOf(&IDoviFileApi::getS3UploadAuthInfo),
+        slotOf(&IDoviFileApi::getS3DownloadInfo),
+        slotOf(&IDoviFileApi::newEmptyFile),
+        slotOf(&IDoviFileApi::getFileRemarks),
+        slotOf(&IDoviFileApi::moveTmpRoamingFiles),
+        slotOf(&IDoviFileApi::getFilePath),
+        slotOf(&IDoviFileApi::getPreviewUrl),
+        slotOf(&IDoviFileApi::checkFileExistence),
+        slotOf(&IDoviFileApi::deleteTips),
+    });
     expectConsecutiveSlots({slotOf(&IDoviV3RoamingApi::getRoamings),
                             slotOf(&IDoviV3RoamingApi::destroyRoamings),
                             slotOf(&IDoviV3RoamingApi::deleteRoaming)});
@@ -256,14 +293,14 @@ TEST(DoviFacade, HandsOutItsOwnClientsAndNullForThoseNotBuiltYet) {
     std::unique_ptr<INimbDovi> second = std::make_unique<NimbDovi>();
     const auto clientsOf = [](INimbDovi& dovi) {
         return std::vector<const void*>{
-            dovi.getDeviceApi(),       dovi.getFolderApi(),     dovi.getGroupApi(),
-            dovi.getLightlinkApi(),    dovi.getLoginApi(),      dovi.getMessageApi(),
-            dovi.getNoteApi(),         dovi.getOpversionApi(),  dovi.getRemarkApi(),
-            dovi.getRoamingApi(),      dovi.getSearchApi(),     dovi.getUserInfoApi(),
-            dovi.getUserResourceApi(), dovi.getV3CorpApi(),     dovi.getV3FileApi(),
-            dovi.getV3FileLabelsApi(), dovi.getV3GroupApi(),    dovi.getV3HistoryApi(),
-            dovi.getV3LinksApi(),      dovi.getV3ReadMemoApi(), dovi.getV3RecycleApi(),
-            dovi.getV3RoamingApi(),    dovi.getV3SearchApi()};
+            dovi.getDeviceApi(),    dovi.getFileApi(),         dovi.getFolderApi(),
+            dovi.getGroupApi(),     dovi.getLightlinkApi(),    dovi.getLoginApi(),
+            dovi.getMessageApi(),   dovi.getNoteApi(),         dovi.getOpversionApi(),
+            dovi.getRemarkApi(),    dovi.getRoamingApi(),      dovi.getSearchApi(),
+            dovi.getUserInfoApi(),  dovi.getUserResourceApi(), dovi.getV3CorpApi(),
+            dovi.getV3FileApi(),    dovi.getV3FileLabelsApi(), dovi.getV3GroupApi(),
+            dovi.getV3HistoryApi(), dovi.getV3LinksApi(),      dovi.getV3ReadMemoApi(),
+            dovi.getV3RecycleApi(), dovi.getV3RoamingApi(),    dovi.getV3SearchApi()};
     };
     const std::vector<const void*> clients = clientsOf(*first);
     for (size_t i = 0; i < clients.size(); ++i) {
@@ -275,7 +312,6 @@ TEST(DoviFacade, HandsOutItsOwnClientsAndNullForThoseNotBuiltYet) {
         EXPECT_NE(others[i], clients[i]) << "each facade owns its own";
     }
 
-    EXPECT_EQ(first->getFileApi(), nullptr);
     EXPECT_EQ(first->getFile(), nullptr);
 
     // The object getters and the interface getters name one object each.
@@ -301,6 +337,7 @@ TEST(DoviFacade, HandsOutItsOwnClientsAndNullForThoseNotBuiltYet) {
     EXPECT_EQ(static_cast<IDoviV3SearchApi*>(facade.getV3SearchApiObject()), facade.getV3SearchApi());
     // The interface-first clients are handed out as stored: the interface is at the object's start.
     EXPECT_EQ(static_cast<void*>(facade.getDeviceApi()), dynamic_cast<void*>(facade.getDeviceApi()));
+    EXPECT_EQ(static_cast<void*>(facade.getFileApi()), dynamic_cast<void*>(facade.getFileApi()));
     EXPECT_EQ(static_cast<void*>(facade.getFolderApi()), dynamic_cast<void*>(facade.getFolderApi()));
     EXPECT_EQ(static_cast<void*>(facade.getGroupApi()), dynamic_cast<void*>(facade.getGroupApi()));
     EXPECT_EQ(static_cast<void*>(facade.getRoamingApi()), dynamic_cast<void*>(facade.getRoamingApi()));

@@ -14,6 +14,7 @@
 #include "api/NimbNoticeApi.h"
 #include "core/config/NimbConfig.h"
 #include "core/transport/NimbException.h"
+#include "pellora/FileInfo.h"
 #include "pellora/Session.h"
 #include "support/RecordingApi.h"
 #include "support/StandInCipher.h"
@@ -184,6 +185,20 @@ TEST_F(ApiMethodTest, JoinedListsPairedIdsAndItemIds) {
          R"( {"metas":[{"meta":"a"},{"meta":"b"}]})"},
         {"no objects left out", SignReqBuilder::kPost,
          [&](ApiMethod& call) { call.jsonObjectArray("metas", "meta", none); }, ""},
+        {"an id that is a comma", SignReqBuilder::kPost,
+         [](ApiMethod& call) {
+             call.jsonJoined("ids", {"1", ","});
+         },
+         "refused"},
+        {"an empty list of numbers given", SignReqBuilder::kPost,
+         [](ApiMethod& call) {
+             const std::vector<long long> numbers;
+             call.jsonArray("ids", &numbers);
+         },
+         R"( {"ids":[]})"},
+        {"no list of numbers given", SignReqBuilder::kPost,
+         [](ApiMethod& call) { call.jsonArray("ids", static_cast<const std::vector<long long>*>(nullptr)); },
+         ""},
     };
     for (const auto& c : cases) {
         const size_t before = api_.posts().size();
@@ -301,6 +316,42 @@ TEST_F(ApiMethodTest, SynchronousSendGoesThroughTheSameDoor) {
     EXPECT_EQ(api_.lastPost().url, std::string(kDoviServer) + "/api/sync");
     EXPECT_EQ(api_.lastPost().body, R"({"n":1})");
     EXPECT_TRUE(api_.lastPost().useIpList);
+}
+
+TEST_F(ApiMethodTest, NumberSegmentsAreDecimalIntegers) {
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.numberSegment("id", "0042"); }),
+              std::string(kDoviServer) + "/api/items/42");
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.numberSegment("id", "-7"); }),
+              std::string(kDoviServer) + "/api/items/-7");
+    for (const char* id : {"", "abc", "4a", "4 2", "9223372036854775808"}) {
+        EXPECT_THROW(urlOf([&](ApiMethod& call) { call.numberSegment("id", id); }), NimbException) << id;
+    }
+}
+
+// Whatever a record's parser throws leaves a synchronous send as the kit's JSON exception with the
+// answer's text, so callers handle one family of exceptions.
+TEST_F(ApiMethodTest, SynchronousReadsThatFailLeaveAsKitExceptions) {
+    // A held request is answered with {}.
+    const auto send = [this](const std::function<std::string(const JsonQtValue&)>& parse) {
+        return api_.call(nullptr, SignReqBuilder::kGet).path("/api/sync").sendSyncParsed<std::string>(parse);
+    };
+    EXPECT_EQ(send([](const JsonQtValue& answer) { return answer.toJsonString() + "!"; }), "{}!");
+    const std::function<std::string(const JsonQtValue&)> throwing[] = {
+        [](const JsonQtValue&) -> std::string { throw std::runtime_error("json object don't has the key!"); },
+        [](const JsonQtValue&) -> std::string { throw NimbException("a view failed", 7); },
+        [](const JsonQtValue& answer) { return getJsonString(answer, "missing"); },
+    };
+    for (const auto& parse : throwing) {
+        try {
+            send(parse);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const NimbJsonException& e) {
+            EXPECT_EQ(e.getCode(), 0);
+            EXPECT_STREQ(e.what(), "{}");
+        }
+    }
+    EXPECT_THROW(api_.call(nullptr, SignReqBuilder::kGet).path("/api/sync").sendSyncRecord<FileInfo>(),
+                 NimbJsonException);
 }
 
 TEST(DoviBaseApiTest, JoinListSeparatesInOrder) {

@@ -15,6 +15,7 @@
 
 #include "pellora/INimbModule.h"
 #include "support/AccountStandIn.h"
+#include "support/DoviFileStandIn.h"
 #include "support/DoviStandIn.h"
 #include "support/DoviV1StandIn.h"
 #include "support/PeerProcess.h"
@@ -76,6 +77,8 @@ protected:
         accounts_->addAccount({kAccount, kPassword, kUserId, "Bo", "13900000000"});
         dovi_ = new pellora::test::DoviStandIn(*documents_, *drive_, *accounts_);
         doviV1_ = new pellora::test::DoviV1StandIn(*documents_, *dovi_);
+        // After the V1 routes: its "GET /api/files/*" would take "/api/files/search".
+        files_ = new pellora::test::DoviFileStandIn(*dovi_, *documents_);
 
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
         std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\ndrive=127.0.0.2"
@@ -113,6 +116,7 @@ protected:
         delete documents_;
         delete drive_;
         delete accountService_;
+        delete files_;
         delete doviV1_;
         delete dovi_;
         delete accounts_;
@@ -154,6 +158,7 @@ protected:
     static StandInService* drive_;
     static pellora::test::AccountStandIn* accounts_;
     static pellora::test::DoviStandIn* dovi_;
+    static pellora::test::DoviFileStandIn* files_;
     static pellora::test::DoviV1StandIn* doviV1_;
     static void* library_;
     static pellora::INimbModule* module_;
@@ -167,6 +172,7 @@ StandInService* DoviEndToEnd::documents_ = nullptr;
 StandInService* DoviEndToEnd::drive_ = nullptr;
 pellora::test::AccountStandIn* DoviEndToEnd::accounts_ = nullptr;
 pellora::test::DoviStandIn* DoviEndToEnd::dovi_ = nullptr;
+pellora::test::DoviFileStandIn* DoviEndToEnd::files_ = nullptr;
 pellora::test::DoviV1StandIn* DoviEndToEnd::doviV1_ = nullptr;
 void* DoviEndToEnd::library_ = nullptr;
 pellora::INimbModule* DoviEndToEnd::module_ = nullptr;
@@ -335,7 +341,7 @@ TEST_F(DoviEndToEnd, TheDocumentFacadeHandsOutEveryV1ClientAndEachReachesTheServ
         ASSERT_NE(client, nullptr);
     }
     EXPECT_EQ(dovi->getGroupApi(), groups);
-    EXPECT_EQ(dovi->getFileApi(), nullptr) << "not part of the kit yet";
+    EXPECT_NE(dovi->getFileApi(), nullptr);
 
     const Session& s = *session_;
     const std::string user = kUserId;
@@ -480,6 +486,115 @@ TEST_F(DoviEndToEnd, TheDocumentFacadeHandsOutEveryV1ClientAndEachReachesTheServ
     EXPECT_EQ(dovi_->acceptedRequests(), accepted + static_cast<int>(std::size(calls)))
         << "every request carried the session's signature";
     EXPECT_EQ(dovi_->refusedRequests(), 0);
+}
+
+TEST_F(DoviEndToEnd, TheFileClientUploadsCommitsAndFindsFilesThroughTheFacade) {
+    std::unique_ptr<pellora::INimbDovi> dovi = module_->createDovi();
+    pellora::IDoviFileApi* file = dovi->getFileApi();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(dovi->getFileApi(), file);
+
+    const Session& s = *session_;
+    const std::string objectSha1 = "0beec7b5ea3f0fdbc95d0dd47f3c5bc275da8a33";
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<void>(Delivery&)> call;
+        const char* received;
+        std::string delivered;
+    } calls[] = {
+        {"an upload authorisation for the S3-style store",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::UnivUploadAuthInfo>(d, [](const pellora::UnivUploadAuthInfo& u) {
+                 return u.store + " " + u.getS3UploadAuthInfo().accesskey + " " + u.getS3UploadAuthInfo().key;
+             });
+             pellora::UnivUploadRequest request;
+             request.store = "s3";
+             request.name = "notes.docx";
+             request.sha1 = objectSha1;
+             request.size = 3;
+             request.check_exist = true;
+             file->requestUnivUpload(s, request, c);
+             return c;
+         },
+         "POST /api/files/upload/univ_request", "s3 " + files_->stores().s3AccessKey + " " + objectSha1},
+        {"the commit of a roaming file uploaded through QiNiu",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::FileInfo>(
+                 d, [](const pellora::FileInfo& f) { return f.fileid + " " + f.fname + " " + f.store; });
+             pellora::BlockedCommitInfo info;
+             info.name = "notes.docx";
+             info.sha1 = objectSha1;
+             info.store = "qn";
+             info.object_key = "qn-object";
+             info.size = 3;
+             file->commitBlockedRoamingFile(s, "44", info, c);
+             return c;
+         },
+         "PUT /api/roamingfiles/blocked/44", "44 notes.docx qn"},
+        {"and where to download it",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::UnivDownloadInfo>(d, [](const pellora::UnivDownloadInfo& u) {
+                 return u.store + " " + u.getQiNiuDownloadInfo().url + " " + u.getQiNiuDownloadInfo().sha1;
+             });
+             file->getUnivDownloadInfo(s, true, "bigtq7_tq7_qn_rv", "44", c);
+             return c;
+         },
+         "GET /api/files/44/download", "qn " + files_->stores().qiniuUrl + "/qn-object " + objectSha1},
+        {"a delete of two files, one unknown",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::FailInfo>>(d, [](const auto& failed) {
+                 std::string ids;
+                 for (const auto& f : failed) {
+                     ids += f.fileid + " " + f.result + ";";
+                 }
+                 return ids;
+             });
+             file->deleteFiles(s, "5", {"11", "x9"}, c);
+             return c;
+         },
+         "POST /api/groups/5/files_delete_v2", "x9 fileNotExists;"},
+        {"a rename",
+         [&](Delivery& d) {
+             auto c = done(d);
+             file->renameFile(s, "44", "renamed.docx", c);
+             return c;
+         },
+         "PUT /api/files/44/rename", "done"},
+        {"a preview",
+         [&](Delivery& d) {
+             auto c = recorder<std::string>(d, [](const std::string& url) { return url; });
+             file->getPreviewUrl(s, "44", "", c);
+             return c;
+         },
+         "GET /api/files/preview", "https://preview.example.test/44"},
+        {"a tip deleted by its number",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::TipsDelete>(
+                 d, [](const pellora::TipsDelete& t) { return std::to_string(t.affected_rows); });
+             file->deleteTips(s, "0042", c);
+             return c;
+         },
+         "DELETE /api/tips/files/42", "1"},
+    };
+    const int accepted = dovi_->acceptedRequests();
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.what);
+        documents_->clearRequests();
+        drive_->clearRequests();
+        Delivery delivery;
+        const std::shared_ptr<void> keep = call.call(delivery);
+        EXPECT_EQ(delivery.wait(), call.delivered);
+        EXPECT_EQ(received(), std::vector<std::string>{call.received});
+    }
+    EXPECT_EQ(dovi_->acceptedRequests(), accepted + static_cast<int>(std::size(calls)));
+    EXPECT_EQ(dovi_->refusedRequests(), 0);
+
+    // A joined id list that would name a further file does not leave the host.
+    documents_->clearRequests();
+    Delivery refused;
+    auto callback = recorder<std::vector<pellora::FailInfo>>(refused, [](const auto&) { return "answered"; });
+    EXPECT_THROW(file->deleteFiles(s, "5", {"11,12"}, callback), std::exception);
+    EXPECT_EQ(documents_->requestCount(), 0u);
 }
 
 TEST_F(DoviEndToEnd, RequestsOfASessionTheServiceDidNotIssueAreRefused) {

@@ -113,6 +113,11 @@ TEST(DumpMasking, SecretMembersAndQueryParametersAreMasked) {
         {R"({"uptoken":{"token":"t-1"},"signature":"s","jov_sid":"j"})",
          R"({"uptoken":{"token":"###"},"signature":"#","jov_sid":"#"})"},
         {R"({"Token":"case does not matter"})", R"({"Token":"####################"})"},
+        // Store credentials in an upload authorisation; the URL stays readable.
+        {R"({"uptoken":{"accesskey":"AK1","secretkey":"sk/2+","sessiontoken":"st-3","bucket":"b"}})",
+         R"({"uptoken":{"accesskey":"###","secretkey":"#####","sessiontoken":"####","bucket":"b"}})"},
+        {R"({"put_auth":{"upload_url":"https://s.test/b/k","authorization":"TQ7 a:sig","date":"d"}})",
+         R"({"put_auth":{"upload_url":"https://s.test/b/k","authorization":"#########","date":"d"}})"},
         {R"({"payload":"{\"token\":\"inner-t\"}"})", R"({"payload":"{\"token\":\"#######\"}"})"},
         {"https://h/api/x?token=abc&name=n&signature=s1#frag",
          "https://h/api/x?token=###&name=n&signature=##"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/dovi/DoviDeviceApi.h"
+#include "api/dovi/DoviFileApi.h"
 #include "api/dovi/DoviFolderApi.h"
 #include "api/dovi/DoviGroupApi.h"
 #include "api/dovi/DoviLightlinkApi.h"
@@ -168,6 +169,7 @@ struct DoviApis {
     RecordingApi<DoviV3RecycleApi> recycle;
     // The V1 clients.
     RecordingApi<DoviDeviceApi> devices;
+    RecordingApi<DoviFileApi> v1File;
     RecordingApi<DoviFolderApi> folders;
     RecordingApi<DoviGroupApi> groups;
     RecordingApi<DoviLightlinkApi> lightlinks;
@@ -188,7 +190,7 @@ struct DoviApis {
               file.posts(),     group.posts(),   roaming.posts(),    links.posts(),      recycle.posts(),
               devices.posts(),  folders.posts(), groups.posts(),     lightlinks.posts(), login.posts(),
               messages.posts(), notes.posts(),   opversions.posts(), remarks.posts(),    roamings.posts(),
-              v1Search.posts(), users.posts(),   resources.posts()}) {
+              v1Search.posts(), users.posts(),   resources.posts(),  v1File.posts()}) {
             all.insert(all.end(), some.begin(), some.end());
         }
         return all;
