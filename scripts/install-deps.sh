@@ -13,12 +13,29 @@ packages=(
   # (time server, firewall, X server, signed program files) and the tools that run checks in
   # namespaces and as another user.
   libxcb1-dev fonts-wqy-microhei xvfb xauth chrony nftables osslsigncode gcc-mingw-w64-i686 util-linux
+  # The transfer tests: the independent signer their S3 signatures are checked against.
+  python3-botocore
 )
+# The transfer tests' object store runs on Node.js; a machine may bring its own Node.js and npm.
+if ! command -v npm >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 # Number texts must not follow the user's locale; the tests prove it under a decimal-comma locale.
 ensure_test_locale() {
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     "${as_root[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+  fi
+}
+
+# The object store the transfer tests run against, at the version its lock file pins, into the
+# project's own folder (never a global install).
+install_object_store_peer() {
+  local folder
+  folder="$(cd "$(dirname "$0")/.." && pwd)/tests/support/s3rver"
+  if [ ! -x "$folder/node_modules/.bin/s3rver" ] ||
+    [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ]; then
+    npm ci --prefix "$folder" --no-audit --no-fund --loglevel=error
   fi
 }
 
@@ -33,6 +50,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   ensure_test_locale
+  install_object_store_peer
   exit 0
 fi
 
@@ -41,3 +59,4 @@ export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 ensure_test_locale
+install_object_store_peer

@@ -9,7 +9,8 @@
 namespace pellora {
 
 // A local file as a list of 4 MiB blocks, each with its SHA-1, MD5 and size, and the SHA-1 of the
-// whole file, found in one read. The block boundaries are those the RV store uploads by.
+// whole file, found in one read: the reading thread keeps the whole file's digest while a few
+// threads work out the blocks' own. The block boundaries are those the RV store uploads by.
 //
 // The holder moves and cannot be copied; one that holds nothing (made empty, or moved from) answers
 // with an empty block list and an empty file SHA-1.

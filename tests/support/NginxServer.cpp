@@ -45,6 +45,7 @@ NginxServer::~NginxServer() = default;
 bool NginxServer::start(const Options& options) {
     const std::string nginx = findProgram("nginx");
     port_ = pickFreePort(options.addresses.front());
+    plainPort_ = options.plainHttp ? pickFreePort(options.addresses.front()) : 0;
     const std::string cert = options.certFile.empty() ? TestCa::instance().certFile() : options.certFile;
     const std::string key = options.keyFile.empty() ? TestCa::instance().keyFile() : options.keyFile;
 
@@ -73,7 +74,11 @@ bool NginxServer::start(const Options& options) {
         << "  server {\n";
     for (const auto& address : options.addresses) {
         const bool ipv6 = address.find(':') != std::string::npos;
-        out << "    listen " << (ipv6 ? "[" + address + "]" : address) << ":" << port_ << " ssl http2;\n";
+        out << "    listen " << (ipv6 ? "[" + address + "]" : address) << ":" << port_
+            << (options.http2 ? " ssl http2;\n" : " ssl;\n");
+    }
+    if (plainPort_ != 0) {
+        out << "    listen " << options.addresses.front() << ":" << plainPort_ << ";\n";
     }
     out << "    ssl_certificate " << cert << ";\n"
         << "    ssl_certificate_key " << key << ";\n"
@@ -88,7 +93,8 @@ bool NginxServer::start(const Options& options) {
     process_ = std::make_unique<PeerProcess>(
         std::vector<std::string>{nginx, "-p", dir_, "-c", conf, "-g", "daemon off; master_process off;"},
         dir_ + "/stdout.log");
-    if (process_->waitUntilListening(options.addresses.front(), port_)) {
+    if (process_->waitUntilListening(options.addresses.front(), port_) &&
+        (plainPort_ == 0 || process_->waitUntilListening(options.addresses.front(), plainPort_))) {
         return true;
     }
     process_.reset();
@@ -101,6 +107,10 @@ std::string NginxServer::file(const std::string& name) const {
 
 std::string NginxServer::url(const std::string& path, const std::string& host) const {
     return "https://" + host + ":" + std::to_string(port_) + path;
+}
+
+std::string NginxServer::plainUrl(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(plainPort_) + path;
 }
 
 std::string NginxServer::accessLog() const {

@@ -25,6 +25,10 @@ public:
         // Empty: the test CA's server certificate.
         std::string certFile;
         std::string keyFile;
+        // false: HTTPS offers HTTP/1.1 only.
+        bool http2 = true;
+        // Also plain HTTP on a second port of the first address (plainPort).
+        bool plainHttp = false;
     };
 
     NginxServer();
@@ -34,12 +38,16 @@ public:
     NginxServer& operator=(const NginxServer&) = delete;
 
     int port() const { return port_; }
+    // The plain HTTP port; 0 without one.
+    int plainPort() const { return plainPort_; }
     // The document root; tests put the files to serve there.
     const std::string& root() const { return root_; }
     // root() + "/" + name.
     std::string file(const std::string& name) const;
     // "https://" + host + ":" + port + path.
     std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+    // "http://127.0.0.1:" + plainPort + path.
+    std::string plainUrl(const std::string& path) const;
     // One line per request: remote address, request line, status, body bytes sent, request
     // length, protocol.
     std::string accessLog() const;
@@ -54,6 +62,7 @@ private:
     std::string dir_;
     std::string root_;
     int port_ = 0;
+    int plainPort_ = 0;
     std::unique_ptr<PeerProcess> process_;
 };
 

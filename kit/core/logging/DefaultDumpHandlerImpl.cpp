@@ -41,9 +41,21 @@ void section(const char* title, const std::string& text) {
     info("}-");
 }
 
-}  // namespace
+// An object store's exchange: a signed URL shows only its parameter names (in the URL, in the
+// request line among the sent headers and in libcurl's own report), and an error answer only its
+// code and message, since stores echo what was signed.
+ReqResDumper::Exchange withStoreSecretsMasked(const ReqResDumper::Exchange& exchange) {
+    ReqResDumper::Exchange out = exchange;
+    maskAllQueryValues(out.url);
+    for (std::string& line : out.sentHeaders) {
+        maskAllQueryValues(line);
+    }
+    maskAllQueryValues(out.curlReport);
+    out.responseBody = storeErrorSummary(out.responseBody);
+    return out;
+}
 
-void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
+void writeExchange(const ReqResDumper::Exchange& exchange) {
     const RequestInfo& request = exchange.info;
     const bool failed = !exchange.success;
     const bool revealAccessId = failed && !request.uploadLimited && !request.downloadLimited &&
@@ -92,6 +104,16 @@ void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
     info("<--req, end(" + request.end.toString() + "), time:" + request.start.elapsedTo(request.end) + "ms");
     info("");
     flushLogIfNoTask();
+}
+
+}  // namespace
+
+void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
+    if (exchange.info.secretQuery) {
+        writeExchange(withStoreSecretsMasked(exchange));
+    } else {
+        writeExchange(exchange);
+    }
 }
 
 void installDefaultDumpHandler() {

@@ -163,6 +163,10 @@ bool endsQueryValue(char c) {
     return c == '&' || c == '#' || c == '"' || c == '\'' || c == ';' || isSpace(c);
 }
 
+bool endsQuery(char c) {
+    return c == '#' || c == '"' || c == '\'' || isSpace(c);
+}
+
 // Where the path segment that starts at begin ends.
 size_t segmentEnd(const std::string& text, size_t begin) {
     size_t end = begin;
@@ -292,6 +296,52 @@ void maskSecretValues(std::string& text) {
     maskSessionPaths(text);
     maskRedirectPaths(text);
     maskSharePaths(text);
+}
+
+void maskAllQueryValues(std::string& text) {
+    size_t at = 0;
+    while ((at = text.find('?', at)) != std::string::npos) {
+        size_t i = at + 1;
+        bool inValue = false;
+        for (; i < text.size() && !endsQuery(text[i]); ++i) {
+            if (text[i] == '&') {
+                inValue = false;
+            } else if (inValue) {
+                text[i] = kMask;
+            } else if (text[i] == '=') {
+                inValue = true;
+            }
+        }
+        at = i;
+    }
+}
+
+namespace {
+
+// The text of the first element called name; "" when there is none.
+std::string elementText(const std::string& xml, const std::string& name) {
+    const std::string open = "<" + name + ">";
+    const size_t begin = xml.find(open);
+    if (begin == std::string::npos) {
+        return std::string();
+    }
+    const size_t from = begin + open.size();
+    const size_t end = xml.find("</" + name + ">", from);
+    return end == std::string::npos ? std::string() : xml.substr(from, end - from);
+}
+
+}  // namespace
+
+std::string storeErrorSummary(const std::string& body) {
+    const std::string text = trim(body);
+    if (text.empty() || text.front() != '<') {
+        return body;
+    }
+    const std::string code = elementText(text, "Code");
+    if (code.empty()) {
+        return std::string();
+    }
+    return "<Error><Code>" + code + "</Code><Message>" + elementText(text, "Message") + "</Message></Error>";
 }
 
 std::string maskSecrets(const std::string& text) {

@@ -35,6 +35,13 @@ void maskRedirectPaths(std::string& text);
 // Masks the share id in the path of a shared link's public information ("/api/v3/links/" id
 // "/public_info"); part of maskSecretValues.
 void maskSharePaths(std::string& text);
+// Masks the value of every query parameter in text (after each '?', up to a blank, a quote or '#');
+// the names stay. For URLs whose query signs or authorises the request.
+void maskAllQueryValues(std::string& text);
+// An object store's XML error answer reduced to its Code and Message: such answers may echo what
+// was signed, the request's credentials included. Any other body comes back unchanged; other markup
+// comes back empty.
+std::string storeErrorSummary(const std::string& body);
 // removePasswordField, then maskSecretValues, on a copy.
 std::string maskSecrets(const std::string& text);
 

@@ -1,5 +1,6 @@
 #include "core/transport/HttpResponse.h"
 
+#include "core/transport/BodySink.h"
 #include "core/transport/RedirectRule.h"
 #include "core/util/FileUtil.h"
 #include "core/util/Gzip.h"
@@ -47,6 +48,8 @@ HttpResponse::HttpResponse(const std::string& path)
     bodyFile_->open(kFileModeAppend);
 }
 
+HttpResponse::HttpResponse(IBodySink* sink) : writesToFile_(true), sink_(sink) {}
+
 HttpResponse::~HttpResponse() = default;
 HttpResponse::HttpResponse(HttpResponse&&) noexcept = default;
 HttpResponse& HttpResponse::operator=(HttpResponse&&) noexcept = default;
@@ -54,6 +57,9 @@ HttpResponse& HttpResponse::operator=(HttpResponse&&) noexcept = default;
 size_t HttpResponse::onData(const char* data, size_t n) {
     // The status line has been seen before the first body byte: only a 2xx body belongs in the file.
     const bool toFile = writesToFile_ && answerStatus_ >= 200 && answerStatus_ <= 299;
+    if (toFile && sink_ != nullptr) {
+        return toSink(data, n);
+    }
     if (!toFile) {
         if (n > memoryLimit_ - body_.size()) {
             exceedsMemoryLimit_ = true;
@@ -87,10 +93,24 @@ size_t HttpResponse::onHeader(const char* data, size_t n) {
     return n;
 }
 
+size_t HttpResponse::toSink(const char* data, size_t n) {
+    if (!sinkBegun_) {
+        sinkBegun_ = true;
+        const std::vector<std::string> answerHeaders(
+            headers_.begin() + static_cast<long>(answerHeadersStart_), headers_.end());
+        if (!sink_->begin(answerStatus_, answerHeaders)) {
+            return 0;
+        }
+    }
+    return sink_->write(data, n);
+}
+
 void HttpResponse::startAnswer(const char* line, size_t n) {
     // A new answer in the same exchange (after an interim answer or a followed redirect): what came
     // before it is no part of the result.
     answerStatus_ = parseStatus(line, n);
+    answerHeadersStart_ = headers_.size() - 1;
+    sinkBegun_ = false;
     discardBody();
 }
 

@@ -7,6 +7,7 @@
 
 namespace pellora {
 
+class IBodySink;
 class RedirectRule;
 class StdioFile;
 
@@ -23,6 +24,8 @@ public:
     HttpResponse();
     // Body appended to the file at path, opened now.
     explicit HttpResponse(const std::string& path);
+    // Body of a 2xx answer handed to sink (not owned); any other body is kept in memory.
+    explicit HttpResponse(IBodySink* sink);
     ~HttpResponse();
     HttpResponse(HttpResponse&&) noexcept;
     HttpResponse& operator=(HttpResponse&&) noexcept;
@@ -70,6 +73,7 @@ public:
 
 private:
     void startAnswer(const char* line, size_t n);
+    size_t toSink(const char* data, size_t n);
     bool refusesRedirect(const char* line, size_t n);
 
     int curlCode_ = -1;
@@ -82,6 +86,10 @@ private:
     // Status of the answer whose body is arriving now (interim and redirect answers come first).
     int answerStatus_ = 0;
     std::unique_ptr<StdioFile> bodyFile_;
+    IBodySink* sink_ = nullptr;
+    // Where the header lines of the answer now arriving start, and whether its body began.
+    size_t answerHeadersStart_ = 0;
+    bool sinkBegun_ = false;
     std::size_t memoryLimit_ = kDefaultMemoryLimit;
     bool exceedsMemoryLimit_ = false;
     RedirectRule* redirectRule_ = nullptr;

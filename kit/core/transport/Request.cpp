@@ -187,6 +187,13 @@ HttpResponse Request::performToFile(const std::string& path) {
     return response;
 }
 
+HttpResponse Request::performToSink(IBodySink& sink) {
+    info_.downloadLimited = true;
+    HttpResponse response(&sink);
+    execute(response);
+    return response;
+}
+
 void Request::execute(HttpResponse& response) {
     transfer_.setUrl(url_);
 

@@ -10,6 +10,7 @@
 
 namespace pellora {
 
+class IBodySink;
 class IProcessCallback;
 
 // Who made a request and how its last exchange went; shown in the request dump.
@@ -20,6 +21,10 @@ struct RequestInfo {
     TimePoint end;
     bool downloadLimited = false;
     bool uploadLimited = false;
+    // An object store's exchange: its URL's query values are credentials (signed URLs) and its
+    // error answers echo what was signed, so the dump shows the query's names only and an error
+    // answer's code and message only.
+    bool secretQuery = false;
 };
 
 // One HTTP exchange over libcurl: URL, header lines, method and body, time-outs, an own proxy and
@@ -73,6 +78,8 @@ public:
     // libcurl's name cache is not used (needed while the resolver hook answers for the host).
     void setDnsCacheOff(bool off);
     void setRetryTimes(int times);
+    // The dump shows this request as an object store's (RequestInfo::secretQuery).
+    void setSecretQuery(bool secret) { info_.secretQuery = secret; }
     // Seconds for the whole exchange and for the connection; 0 means no limit.
     void setTimeouts(int total, int connect);
 
@@ -93,6 +100,8 @@ public:
     HttpResponse performDownload();
     // The body of a 2xx answer is appended to the file at path; download speed limit applied.
     HttpResponse performToFile(const std::string& path);
+    // The body of a 2xx answer goes to sink; download speed limit applied.
+    HttpResponse performToSink(IBodySink& sink);
 
     CurlTransfer& getTransfer() { return transfer_; }
     const CurlTransfer& getTransfer() const { return transfer_; }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "support/StandInService.h"
+
+namespace pellora::test {
+
+// The QiNiu store's block upload as the kit uses it, over HTTPS on 127.0.0.1 and 127.0.0.2 (one
+// port): make-block ("POST /mkblk/SIZE", the block as body) checks the upload token and the size,
+// keeps the block and answers its context, its CRC-32 and the host for the next block; make-file
+// ("POST /mkfile/SIZE", the contexts joined by commas) assembles the file from those blocks and
+// answers its SHA-1. Faults are switched per make-block request.
+class QiNiuStandIn {
+public:
+    enum class BlockFault {
+        None,
+        // The answer's crc32 is not the block's.
+        WrongCrc,
+        // 500 with a JSON error.
+        ServerError,
+        // No answer until releaseStalls (or a minute passed), the block not kept.
+        Stall,
+    };
+
+    explicit QiNiuStandIn(std::string token);
+    ~QiNiuStandIn();
+
+    // "https://ADDRESS:port"; 127.0.0.1 unless given.
+    std::string url(const std::string& address = "127.0.0.1") const;
+    // The host that make-block answers name for the next block (its own 127.0.0.1 URL by default).
+    void setNextHost(const std::string& hostUrl);
+    // Applies to the next make-block request; those without a queued fault are answered normally.
+    void queueBlockFault(BlockFault fault);
+    // Blocks made so far expire: make-file refuses their contexts with 400.
+    void expireBlocks();
+    // The content of the last file made; none before the first.
+    std::optional<std::string> lastFile() const;
+    std::size_t filesMade() const;
+    // make-block requests held by a Stall fault right now.
+    std::size_t stallsHeld() const;
+    // Lets every held request answer (500).
+    void releaseStalls();
+    StandInService& service() { return *service_; }
+
+private:
+    StandInAnswer makeBlock(const RecordedRequest& request);
+    StandInAnswer makeFile(const RecordedRequest& request);
+
+    std::string token_;
+    std::unique_ptr<StandInService> service_;
+    mutable std::mutex lock_;
+    std::string nextHost_;
+    std::deque<BlockFault> faults_;
+    std::condition_variable released_;
+    bool releasing_ = false;
+    std::size_t stallsHeld_ = 0;
+    std::map<std::string, std::string> blocks_;
+    long counter_ = 0;
+    std::optional<std::string> lastFile_;
+    std::size_t filesMade_ = 0;
+};
+
+}  // namespace pellora::test

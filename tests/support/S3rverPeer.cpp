@@ -1,0 +1,103 @@
+#include "support/S3rverPeer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+#include "support/PeerProcess.h"
+#include "support/TestCa.h"
+
+#ifndef PELLORA_SOURCE_DIR
+#error "PELLORA_SOURCE_DIR names the repository"
+#endif
+
+namespace pellora::test {
+
+namespace {
+
+// s3rver starts node through npm: give it time on a slow machine.
+constexpr int kStartTimeoutMs = 60000;
+
+std::string installFolder() {
+    return std::string(PELLORA_SOURCE_DIR) + "/tests/support/s3rver";
+}
+
+}  // namespace
+
+S3rverPeer::S3rverPeer(const std::vector<std::string>& buckets) : folder_(std::make_unique<QTemporaryDir>()) {
+    if (!folder_->isValid()) {
+        throw std::runtime_error("s3rver: no temporary folder");
+    }
+    const std::string dir = folder_->path().toStdString();
+    dataDir_ = dir + "/data";
+    QDir().mkpath(QString::fromStdString(dataDir_));
+    const std::string domain = std::string("s3.") + kServiceDomain;
+    const auto [cert, key] = TestCa::instance().issue({domain, "*." + domain}, {"127.0.0.1"});
+    const std::string npx = findProgram("npx");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = pickFreePort();
+        std::vector<std::string> arguments = {npx,
+                                              "--prefix",
+                                              installFolder(),
+                                              "--no-install",
+                                              "s3rver",
+                                              "-d",
+                                              dataDir_,
+                                              "-a",
+                                              "127.0.0.1",
+                                              "-p",
+                                              std::to_string(port_),
+                                              "--key",
+                                              key,
+                                              "--cert",
+                                              cert,
+                                              "--service-endpoint",
+                                              kServiceDomain};
+        for (const std::string& bucket : buckets) {
+            arguments.push_back("--configure-bucket");
+            arguments.push_back(bucket);
+        }
+        process_ = std::make_unique<PeerProcess>(arguments, dir + "/s3rver.log");
+        if (process_->waitUntilListening("127.0.0.1", port_, kStartTimeoutMs)) {
+            return;
+        }
+        process_.reset();
+    }
+    throw std::runtime_error("s3rver did not start:\n" + log());
+}
+
+S3rverPeer::~S3rverPeer() = default;
+
+std::string S3rverPeer::endpoint() const {
+    return std::string("s3.") + kServiceDomain + ":" + std::to_string(port_);
+}
+
+std::string S3rverPeer::pathUrl(const std::string& bucket, const std::string& key) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + "/" + bucket + "/" + key;
+}
+
+std::string S3rverPeer::objectFile(const std::string& bucket, const std::string& key) const {
+    return dataDir_ + "/" + bucket + "/" + key + "._S3rver_object";
+}
+
+std::vector<std::string> S3rverPeer::pendingUploads(const std::string& bucket) const {
+    std::vector<std::string> uploads;
+    QDir bucketDir(QString::fromStdString(dataDir_ + "/" + bucket));
+    for (const QString& entry : bucketDir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!entry.endsWith("._S3rver_uploads")) {
+            continue;
+        }
+        const QDir uploadsDir(bucketDir.filePath(entry));
+        for (const QString& id : uploadsDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            uploads.push_back(id.toStdString());
+        }
+    }
+    return uploads;
+}
+
+std::string S3rverPeer::log() const {
+    return readTextFile(folder_->path().toStdString() + "/s3rver.log");
+}
+
+}  // namespace pellora::test
