@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -52,10 +53,11 @@ TEST(LibraryLoad, HostResolvesTheModuleByName) {
     EXPECT_EQ(dlclose(library), 0);
 }
 
-// The demangled names of the library's exported symbols.
-std::set<std::string> exportedNames() {
+// The names in `nm -D --defined-only` output of the library, demangled or not.
+std::set<std::string> exportedNames(bool demangle) {
     const std::string symbols =
-        runCommand("nm -D --defined-only --demangle '" + std::string(PELLORA_LIBRARY_PATH) + "'");
+        runCommand(std::string("nm -D --defined-only ") + (demangle ? "--demangle " : "") + "'" +
+                   PELLORA_LIBRARY_PATH + "'");
     std::set<std::string> names;
     const std::regex line(R"(^[0-9a-f]+ [A-Za-z] (.+)$)");
     size_t start = 0;
@@ -75,21 +77,47 @@ std::set<std::string> exportedNames() {
 }
 
 // Hosts see the kit's own interface and records, never the libraries it is built on nor its
-// internal classes.
+// internal classes. Judged by the mangled names: a demangled name of a standard-library template
+// can begin with "pellora::" (its return type) without being the kit's.
 TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
-    const std::set<std::string> names = exportedNames();
-    ASSERT_FALSE(names.empty());
-
-    EXPECT_TRUE(names.count("GetNimbModule"));
-    for (const std::string& name : names) {
-        if (name == "GetNimbModule") {
-            continue;
-        }
-        const bool kitSurface = name.find("pellora::") != std::string::npos;
+    const std::set<std::string> mangled = exportedNames(false);
+    ASSERT_FALSE(mangled.empty());
+    EXPECT_TRUE(mangled.count("GetNimbModule"));
+    const char* const kitPrefixes[] = {"_ZN7pellora",   "_ZNK7pellora",  "_ZTIN7pellora",
+                                       "_ZTSN7pellora", "_ZTVN7pellora", "_ZTTN7pellora"};
+    for (const std::string& name : mangled) {
+        const bool kitSurface =
+            name == "GetNimbModule" ||
+            std::any_of(std::begin(kitPrefixes), std::end(kitPrefixes),
+                        [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; });
         EXPECT_TRUE(kitSurface) << "unexpected export: " << name;
-        for (const char* hidden : {"pellora::NimbConfig", "pellora::NimbModule", "pellora::NetworkSettings",
-                                   "pellora::DeploymentSettings", "pellora::NimbDovi", "pellora::DoviV3",
-                                   "pellora::DoviBaseApi", "QString", "QJson", "curl_", "EVP_"}) {
+    }
+
+    for (const std::string& name : exportedNames(true)) {
+        for (const char* hidden : {"pellora::NimbConfig",
+                                   "pellora::NimbModule",
+                                   "pellora::NetworkSettings",
+                                   "pellora::DeploymentSettings",
+                                   "pellora::NimbDovi",
+                                   "pellora::DoviV3",
+                                   "pellora::DoviBaseApi",
+                                   "pellora::DoviDeviceApi",
+                                   "pellora::DoviFolderApi",
+                                   "pellora::DoviGroupApi",
+                                   "pellora::DoviLightlinkApi",
+                                   "pellora::DoviLoginApi",
+                                   "pellora::DoviMessageApi",
+                                   "pellora::DoviNoteApi",
+                                   "pellora::DoviOpversionApi",
+                                   "pellora::DoviRemarkApi",
+                                   "pellora::DoviRoamingApi",
+                                   "pellora::DoviSearchApi",
+                                   "pellora::DoviUserInfoApi",
+                                   "pellora::DoviUserResourceApi",
+                                   "QString",
+                                   "QJson",
+                                   "curl_",
+                                   "EVP_"}) {
             EXPECT_EQ(name.find(hidden), std::string::npos) << "internal export: " << name;
         }
     }
@@ -98,9 +126,11 @@ TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
 // A host may derive from the document clients' interfaces: their constructors and destructor are
 // the library's.
 TEST(LibraryLoad, ExportsTheSpecialMembersOfTheDocumentInterfaces) {
-    const std::set<std::string> names = exportedNames();
+    const std::set<std::string> names = exportedNames(true);
     for (const std::string name :
-         {"IDoviV3CorpApi", "IDoviV3FileApi", "IDoviV3FileLabelsApi", "IDoviV3HistoryApi", "IDoviV3LinksApi",
+         {"IDoviLightlinkApi", "IDoviLoginApi", "IDoviMessageApi", "IDoviNoteApi", "IDoviOpversionApi",
+          "IDoviRemarkApi", "IDoviSearchApi", "IDoviUserInfoApi", "IDoviUserResourceApi", "IDoviV3CorpApi",
+          "IDoviV3FileApi", "IDoviV3FileLabelsApi", "IDoviV3HistoryApi", "IDoviV3LinksApi",
           "IDoviV3ReadMemoApi", "IDoviV3RecycleApi", "IDoviV3RoamingApi", "IDoviV3SearchApi"}) {
         const std::string scope = "pellora::" + name + "::";
         EXPECT_TRUE(names.count(scope + name + "()")) << name;

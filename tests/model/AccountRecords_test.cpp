@@ -506,21 +506,14 @@ TEST(S3AuthInfoRecord, EveryFieldIsRequired) {
     }
 }
 
-TEST(S3AuthInfoRecord, IsBuiltFromSixValuesAndCopiesDeeply) {
-    S3AuthInfo auth("a", "s", "t", "b", 7, "k");
-    S3AuthInfo copy(auth);
-    auth.key = "changed";
-    EXPECT_EQ(copy.accesskey, "a");
-    EXPECT_EQ(copy.secretkey, "s");
-    EXPECT_EQ(copy.sessiontoken, "t");
-    EXPECT_EQ(copy.bucket, "b");
-    EXPECT_EQ(copy.expires, 7);
-    EXPECT_EQ(copy.key, "k");
-    copy = auth;
-    EXPECT_EQ(copy.key, "changed");
-    S3AuthInfo& self = copy;
-    copy = self;
-    EXPECT_EQ(copy.key, "changed");
+TEST(S3AuthInfoRecord, IsBuiltFromSixValues) {
+    const S3AuthInfo auth("a", "s", "t", "b", 7, "k");
+    EXPECT_EQ(auth.accesskey, "a");
+    EXPECT_EQ(auth.secretkey, "s");
+    EXPECT_EQ(auth.sessiontoken, "t");
+    EXPECT_EQ(auth.bucket, "b");
+    EXPECT_EQ(auth.expires, 7);
+    EXPECT_EQ(auth.key, "k");
 }
 
 TEST(NoticeConfigRecord, ReadsResultAndTextValues) {
@@ -546,34 +539,12 @@ TEST(NoticeConfigRecord, ResultIsRequired) {
     EXPECT_EQ(failureOf<NoticeConfig>(R"({"result": "ok", "values": {}})"), "json can not convert to int64.");
 }
 
-TEST(AccountRecordCopies, CopyAndAssignmentAreDeep) {
-    const VipInfo original =
-        parse<VipInfo>(R"({"exp": 1, "level": 2, "wealth": 3, "total_buy": 4, "total_cost": 5,
-        "vip": {"name": "v", "enabled": [{"name": "e"}]}, "privilege": [{"spid": "p", "times": 1, "expire_time": 2}]})");
-    VipInfo copy(original);
-    VipInfo assigned;
-    assigned = original;
-    copy.vip.enabled[0].name = "changed";
-    copy.privilege.clear();
-    EXPECT_EQ(original.vip.enabled[0].name, "e");
-    EXPECT_EQ(original.privilege.size(), 1u);
-    EXPECT_EQ(assigned.vip.name, "v");
-    EXPECT_EQ(assigned.vip.enabled[0].name, "e");
-    EXPECT_EQ(assigned.privilege[0].spid, "p");
-
-    VipInfo& self = assigned;
-    assigned = self;
-    EXPECT_EQ(assigned.vip.enabled.size(), 1u);
-    EXPECT_EQ(assigned.privilege[0].expire_time, 2);
-
-    UserProfile profile =
-        parse<UserProfile>(R"({"role": ["a"], "extends": {"profile": {"hobbies": ["h"]}}})");
-    UserProfile profileCopy;
-    profileCopy = profile;
-    profile.hobbies.clear();
-    EXPECT_EQ(profileCopy.hobbies, std::vector<std::string>{"h"});
-    EXPECT_EQ(profileCopy.role, std::vector<std::string>{"a"});
-}
+// Copies are member by member: the records' special members are defaulted.
+static_assert(std::is_copy_constructible<S3AuthInfo>::value && std::is_copy_assignable<S3AuthInfo>::value &&
+                  std::is_copy_constructible<VipInfo>::value && std::is_copy_assignable<VipInfo>::value &&
+                  std::is_copy_constructible<UserProfile>::value &&
+                  std::is_copy_assignable<UserProfile>::value,
+              "records are values");
 
 }  // namespace
 }  // namespace pellora

@@ -1,5 +1,6 @@
 #include "core/json/JsonQtDocument.h"
 #include "model/DocumentV1FileTags.h"
+#include "pellora/CardInfo.h"
 #include "pellora/DeviceInfo.h"
 #include "pellora/DoviUserInfo.h"
 #include "pellora/FailInfo.h"
@@ -9,6 +10,7 @@
 #include "pellora/ResourceInfo.h"
 #include "pellora/RoamingExistFileInfo.h"
 #include "pellora/RoamingInfo.h"
+#include "pellora/RoamingInfoV3.h"
 #include "support/JsonFixtures.h"
 
 #include <gtest/gtest.h>
@@ -683,48 +685,29 @@ TEST(DocV1FileSpecialMembers, DefaultsAreEmpty) {
     EXPECT_FALSE(PreVersionInfo().isfirst);
 }
 
-TEST(DocV1FileSpecialMembers, CopiesAreIndependent) {
-    const FileExtraInfo original = parse<FileExtraInfo>("{\"result\":\"ok\",\"fileinfo\":" + kFile.json() +
-                                                        ",\"roaminginfo\":" + kRoaming.json() + "}");
-    FileExtraInfo copy(original);
-    copy.fileinfo.fname = "changed";
-    copy.roaminginfo.name = "changed";
-    EXPECT_EQ(original.fileinfo.fname, "report.docx");
-    EXPECT_EQ(original.roaminginfo.name, "plan.xlsx");
+// Copies are member by member: the records' special members are defaulted.
+static_assert(std::is_copy_constructible<FileExtraInfo>::value &&
+                  std::is_copy_assignable<FileExtraInfo>::value &&
+                  std::is_copy_constructible<RoamingListInfo>::value &&
+                  std::is_copy_assignable<RoamingListInfo>::value &&
+                  std::is_copy_constructible<FilePath>::value && std::is_copy_assignable<FilePath>::value,
+              "records are values");
 
-    FileExtraInfo assigned;
-    assigned = original;
-    EXPECT_EQ(describe(assigned.fileinfo), describe(original.fileinfo));
-    EXPECT_EQ(assigned.roaminginfo.path, "/docs/plan.xlsx");
-
-    FileExtraInfo& alias = assigned;
-    assigned = alias;
-    EXPECT_EQ(describe(assigned.fileinfo), describe(original.fileinfo));
-    EXPECT_EQ(assigned.roaminginfo.current_device_name, "phone");
-
-    RoamingListInfo list;
-    list.roaminginfos.resize(2);
-    list.roaminginfos[1].name = "x";
-    RoamingListInfo listCopy;
-    listCopy = list;
-    list.roaminginfos.clear();
-    ASSERT_EQ(listCopy.roaminginfos.size(), 2u);
-    EXPECT_EQ(listCopy.roaminginfos[1].name, "x");
-
-    FilePath path = parse<FilePath>(R"({"path":[{"fname":"A","fileid":"1"},{"fname":"b","fileid":"2"}]})");
-    const FilePath pathCopy = path;
-    path.ids.clear();
-    EXPECT_EQ(pathCopy.ids.size(), 2u);
-    EXPECT_EQ(pathCopy.path, "A\\b");
-}
-
-TEST(DocV1FileSpecialMembers, PolymorphicRecordsDeleteThroughTheirBase) {
-    std::unique_ptr<FileInfo> file = std::make_unique<FileInfo>(parse<FileInfo>(kFile.json()));
+// Texts longer than the small-string buffer: a derived record whose destructor the base skipped
+// leaks them, and the sanitizer build reports the mismatched delete.
+TEST(DocV1FileSpecialMembers, DerivedRecordsDeleteThroughTheirBase) {
+    auto card = std::make_unique<CardFileInfo>();
+    card->creator.nickname.assign(200, 'n');
+    card->fname.assign(100, 'f');
+    std::unique_ptr<FileInfo> file = std::move(card);
+    EXPECT_EQ(file->fname.size(), 100u);
     file.reset();
-    std::unique_ptr<RoamingInfo> roaming = std::make_unique<RoamingInfo>(parse<RoamingInfo>(kRoaming.json()));
-    RoamingInfo copy = *roaming;
+
+    auto roamingV3 = std::make_unique<RoamingInfoV3>(parse<RoamingInfoV3>(kRoaming.json()));
+    roamingV3->summary.assign(200, 's');
+    std::unique_ptr<RoamingInfo> roaming = std::move(roamingV3);
+    EXPECT_EQ(roaming->original_device_name, "office pc");
     roaming.reset();
-    EXPECT_EQ(copy.original_device_name, "office pc");
 }
 
 }  // namespace

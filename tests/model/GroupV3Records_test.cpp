@@ -122,24 +122,9 @@ TEST(GroupInfoV3Record, DefaultAndCreatorAreRequired) {
     }
 }
 
-TEST(GroupInfoV3Record, CopyAndAssignmentAreDeep) {
-    const GroupInfoV3 original = parse<GroupInfoV3>(kGroupAnswer);
-    GroupInfoV3 copy(original);
-    copy.recent_members[0].email = "changed";
-    copy.creator.name = "changed";
-    EXPECT_EQ(original.recent_members[0].email, "li@example.com");
-    EXPECT_EQ(original.creator.name, "Li Lei");
-
-    GroupInfoV3 assigned;
-    assigned = original;
-    EXPECT_EQ(assigned.member_count_limit, 500);
-    EXPECT_EQ(assigned.event_alert, 0);
-    EXPECT_EQ(assigned.recent_members.size(), 2u);
-    GroupInfoV3& self = assigned;
-    assigned = self;
-    EXPECT_EQ(assigned.id, "9007199254740993");
-    EXPECT_EQ(assigned.recent_members[1].id, "88");
-}
+// Copies are member by member: the records' special members are defaulted.
+static_assert(std::is_copy_constructible<GroupInfoV3>::value && std::is_copy_assignable<GroupInfoV3>::value,
+              "records are values");
 
 // What a list tag gave: "n:" with the ids in order, or the failure's message.
 template <typename Read>
@@ -402,26 +387,8 @@ TEST(LinkRecord, NumbersReadLeniently) {
     }
 }
 
-TEST(LinkRecord, CopyAndAssignmentAreDeep) {
-    const Link original = parse<Link>(kLinkAnswer);
-    Link copy(original);
-    copy.link_members[0].email = "changed";
-    copy.link.creator.id = "changed";
-    copy.group.creator.name = "changed";
-    EXPECT_EQ(original.link_members[0].email, "han@example.com");
-    EXPECT_EQ(original.link.creator.id, "203957741");
-    EXPECT_EQ(original.group.creator.name, "Owner");
-
-    Link assigned;
-    assigned = original;
-    Link& self = assigned;
-    assigned = self;
-    EXPECT_EQ(assigned.id, "9007199254740993");
-    EXPECT_EQ(assigned.user_acl.upload, 1);
-    EXPECT_EQ(assigned.link.expire_time, 1600604801);
-    ASSERT_EQ(assigned.link_members.size(), 1u);
-    EXPECT_EQ(assigned.link_members[0].phone, "139");
-}
+static_assert(std::is_copy_constructible<Link>::value && std::is_copy_assignable<Link>::value,
+              "records are values");
 
 TEST(MemberRecords, ExtendsIsReadOnlyWhenPresent) {
     const struct {

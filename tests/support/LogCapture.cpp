@@ -9,10 +9,6 @@
 
 namespace pellora::test {
 
-namespace {
-constexpr char kSentinel[] = "@@log-capture-sentinel ";
-}
-
 class LogCapture::Writer : public NimbLogTask::ILogWrite {
 public:
     explicit Writer(std::shared_ptr<NimbLogTask::ILogWrite> forwardTo) : forwardTo_(std::move(forwardTo)) {}
@@ -28,38 +24,16 @@ public:
             maxRunning_ = std::max(maxRunning_, running_.load());
         }
         if (forwardTo_) {
-            std::vector<std::vector<std::string>> forwarded;
-            for (const auto& block : blocks) {
-                if (block.empty() || block.front().rfind(kSentinel, 0) != 0) {
-                    forwarded.push_back(block);
-                }
-            }
-            if (!forwarded.empty()) {
-                forwardTo_->write(forwarded);
-            }
+            forwardTo_->write(blocks);
         }
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            for (const auto& block : blocks) {
-                std::string text;
-                for (const std::string& piece : block) {
-                    text += piece;
-                }
-                if (text.rfind(kSentinel, 0) == 0) {
-                    sentinels_.push_back(text);
-                } else {
-                    blocks_.push_back(text);
-                }
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& block : blocks) {
+            std::string text;
+            for (const std::string& piece : block) {
+                text += piece;
             }
+            blocks_.push_back(text);
         }
-        changed_.notify_all();
-    }
-
-    bool waitForSentinel(const std::string& sentinel, std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(lock_);
-        return changed_.wait_for(lock, timeout, [&] {
-            return std::find(sentinels_.begin(), sentinels_.end(), sentinel) != sentinels_.end();
-        });
     }
 
     std::vector<std::string> blocks() const {
@@ -75,9 +49,7 @@ public:
 private:
     std::shared_ptr<NimbLogTask::ILogWrite> forwardTo_;
     mutable std::mutex lock_;
-    std::condition_variable changed_;
     std::vector<std::string> blocks_;
-    std::vector<std::string> sentinels_;
     std::atomic<int> running_{0};
     int maxRunning_ = 0;
 };
@@ -96,10 +68,7 @@ LogCapture::~LogCapture() {
 }
 
 bool LogCapture::sync(std::chrono::milliseconds timeout) {
-    static std::atomic<int> counter{0};
-    const std::string sentinel = kSentinel + std::to_string(++counter);
-    pushLogBlock({sentinel});
-    return writer_->waitForSentinel(sentinel, timeout);
+    return flushLogs(timeout);
 }
 
 std::vector<std::string> LogCapture::blocks() const {

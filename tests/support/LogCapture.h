@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,10 +20,10 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    // Waits until every block queued before this call has been written (blocks are written in
-    // push order); false on time-out.
+    // Waits until every task log begun before this call has ended and its block has been written,
+    // together with every other block queued; false on time-out.
     bool sync(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    // The blocks written so far (sentinel blocks of sync left out).
+    // The blocks written so far.
     std::vector<std::string> blocks() const;
     // The first block holding text; "" when none.
     std::string blockContaining(const std::string& text) const;

@@ -67,8 +67,11 @@ std::string HttpProxyServer::log() const {
     return readTextFile(dir_ + "/tinyproxy.log");
 }
 
-SocksProxyServer::SocksProxyServer() {
+SocksProxyServer::SocksProxyServer(Version version) {
     dir_ = makeFolder(folder_);
+    const char* onlyVersion = version == Version::k4   ? "  proxyprotocol: socks_v4\n"
+                              : version == Version::k5 ? "  proxyprotocol: socks_v5\n"
+                                                       : "";
     const std::string program = findProgram("danted");
     process_ = startOnFreePort(port_, "danted", [&](int port) {
         const std::string conf = dir_ + "/danted.conf";
@@ -79,8 +82,8 @@ SocksProxyServer::SocksProxyServer() {
             << "clientmethod: none\n"
             << "socksmethod: none\n"
             << "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  log: connect error\n}\n"
-            << "socks pass {\n  from: 127.0.0.0/8 to: 127.0.0.0/8\n  command: connect\n  log: connect "
-               "error\n}\n";
+            << "socks pass {\n  from: 127.0.0.0/8 to: 127.0.0.0/8\n  command: connect\n"
+            << onlyVersion << "  log: connect error\n}\n";
         out.close();
         return std::make_unique<PeerProcess>(
             std::vector<std::string>{program, "-f", conf, "-p", dir_ + "/danted.pid", "-N", "1"},

@@ -30,10 +30,13 @@ private:
     std::unique_ptr<PeerProcess> process_;
 };
 
-// A SOCKS4 and SOCKS5 proxy without authentication (dante).
+// A SOCKS proxy without authentication (dante): SOCKS4 and SOCKS5, or only the version asked for,
+// refusing the other one itself.
 class SocksProxyServer {
 public:
-    SocksProxyServer();
+    enum class Version { kAny, k4, k5 };
+
+    explicit SocksProxyServer(Version version = Version::kAny);
     ~SocksProxyServer();
 
     int port() const { return port_; }

@@ -21,7 +21,7 @@ std::map<std::string, std::string> TestDeployment::defaults() {
 }
 
 TestDeployment::TestDeployment(const std::map<std::string, std::string>& entries)
-    : folder_(std::make_unique<QTemporaryDir>()) {
+    : folder_(std::make_unique<QTemporaryDir>()), previous_(DeploymentSettings::current()->filePath()) {
     std::map<std::string, std::string> values = defaults();
     for (const auto& [key, value] : entries) {
         values[key] = value;
@@ -43,6 +43,8 @@ TestDeployment::TestDeployment(const std::map<std::string, std::string>& entries
     DeploymentSettings::load(path_);
 }
 
-TestDeployment::~TestDeployment() = default;
+TestDeployment::~TestDeployment() {
+    DeploymentSettings::load(previous_);
+}
 
 }  // namespace pellora::test

@@ -8,7 +8,8 @@ class QTemporaryDir;
 
 namespace pellora::test {
 
-// A deployment file of a test's own, loaded as the kit's settings while the object lives.
+// A deployment file of a test's own, loaded as the kit's settings while the object lives; the file
+// in force before comes back after.
 // Entries are "group/key" = value; unnamed hosts get names below the reserved .test domain.
 class TestDeployment {
 public:
@@ -25,6 +26,7 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> folder_;
     std::string path_;
+    std::string previous_;
 };
 
 }  // namespace pellora::test

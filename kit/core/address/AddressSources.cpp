@@ -20,7 +20,7 @@ constexpr const char* kAddressListPath = "/account/iplist.json";
 constexpr int kDownloadTotalTimeout = 10;
 constexpr int kDownloadConnectTimeout = 5;
 
-using Accept = bool (*)(const std::string&);
+using Accept = AddressFilter;
 
 std::vector<std::string> acceptedOnly(const std::vector<std::string>& entries, Accept accept) {
     std::vector<std::string> kept;
@@ -98,7 +98,7 @@ bool downloadIpListJson(JsonQtDocument& out) {
 std::unique_ptr<HostIpList> resolveHostByHttpDns(const std::string& host, const std::string& folder) {
     std::vector<std::string> found;
     int ttl = 0;
-    if (!resolveByHttpDns(HttpDnsSettings::fromDeployment(), host, found, ttl, folder)) {
+    if (!resolveByHttpDns(HttpDnsSettings::fromDeployment(), host, isIpv4Address, found, ttl, folder)) {
         return nullptr;
     }
     const std::vector<std::string> addresses = acceptedOnly(found, isIpv4Address);
@@ -118,7 +118,8 @@ std::unique_ptr<IpList> resolveProxyServiceByHttpDns(const std::string& proxySer
                                                      const std::string& folder) {
     std::vector<std::string> found;
     int ttl = 0;
-    if (!resolveByHttpDns(HttpDnsSettings::fromDeployment(), proxyServiceHost, found, ttl, folder)) {
+    if (!resolveByHttpDns(HttpDnsSettings::fromDeployment(), proxyServiceHost, isProxyAddress, found, ttl,
+                          folder)) {
         return nullptr;
     }
     const std::vector<std::string> proxies = acceptedOnly(found, isProxyAddress);

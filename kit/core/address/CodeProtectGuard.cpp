@@ -3,8 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <optional>
+
+#include "core/platform/ProcessMaps.h"
 
 namespace pellora {
 
@@ -14,29 +15,10 @@ uintptr_t pageSize() {
     return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
 }
 
-// The protection of the mapping holding address, from the process's own map; -1 when unmapped.
+// The protection of the mapping holding address; -1 when unmapped.
 int currentProtection(uintptr_t address) {
-    FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) {
-        return -1;
-    }
-    int protection = -1;
-    char line[512];
-    while (std::fgets(line, sizeof line, maps)) {
-        unsigned long start = 0;
-        unsigned long end = 0;
-        char perms[5] = {};
-        if (std::sscanf(line, "%lx-%lx %4s", &start, &end, perms) != 3) {
-            continue;
-        }
-        if (address >= start && address < end) {
-            protection = (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) |
-                         (perms[2] == 'x' ? PROT_EXEC : 0);
-            break;
-        }
-    }
-    std::fclose(maps);
-    return protection;
+    const std::optional<Mapping> mapping = mappingOf(reinterpret_cast<const void*>(address));
+    return mapping ? mapping->protection : -1;
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "core/address/HttpDns.h"
 
 #include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <ctime>
 #include <memory>
 
+#include "core/address/RsaAnswerKey.h"
 #include "core/config/DeploymentSettings.h"
 #include "core/crypto/Base64.h"
 #include "core/crypto/Hex.h"
@@ -35,54 +33,12 @@ constexpr size_t kMaxCipherBytes = 4096;
 constexpr size_t kAesKeyBytes = 32;
 constexpr size_t kAesBlockBytes = 16;
 constexpr int kCacheReadBlock = 4096;
+// An answer's ttl of 0 or below would make every request ask the service again.
+constexpr int kShortestTtl = 60;
 
-struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct KeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct KeyContextDeleter {
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-};
 struct CipherContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
-
-// A passphrase is never asked for: an enciphered key file simply fails to load.
-int noPassphrase(char*, int, int, void*) {
-    return 0;
-}
-
-bool rsaPrivateDecrypt(const std::string& pem, const std::string& blob, std::string& out) {
-    std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    if (!bio) {
-        return false;
-    }
-    std::unique_ptr<EVP_PKEY, KeyDeleter> key(
-        PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassphrase, nullptr));
-    if (!key || EVP_PKEY_is_a(key.get(), "RSA") != 1) {
-        return false;
-    }
-    std::unique_ptr<EVP_PKEY_CTX, KeyContextDeleter> context(EVP_PKEY_CTX_new(key.get(), nullptr));
-    if (!context || EVP_PKEY_decrypt_init(context.get()) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0) {
-        return false;
-    }
-    const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
-    size_t length = 0;
-    if (EVP_PKEY_decrypt(context.get(), nullptr, &length, in, blob.size()) <= 0) {
-        return false;
-    }
-    std::string plain(length, '\0');
-    if (EVP_PKEY_decrypt(context.get(), reinterpret_cast<unsigned char*>(&plain[0]), &length, in,
-                         blob.size()) <= 0) {
-        return false;
-    }
-    plain.resize(length);
-    out = std::move(plain);
-    return true;
-}
 
 // Decrypts the whole blocks of cipher as one CBC chain, without padding removal.
 bool aes256CbcDecryptBlocks(const std::string& key, const std::string& cipher, std::string& out) {
@@ -160,9 +116,10 @@ bool rsaAesDecrypt(const std::string& list, const std::string& sign, const std::
                    std::string& out) {
     const std::string cipher = base64Decode(list);
     const std::string keyBlob = base64Decode(sign);
+    const std::shared_ptr<const RsaAnswerKey> answerKey = RsaAnswerKey::fromPem(answerKeyPem);
     std::string key;
     // A deciphered key shorter than an AES-256 key cannot be used (it would be read past its end).
-    if (!rsaPrivateDecrypt(answerKeyPem, keyBlob, key) || key.size() < kAesKeyBytes) {
+    if (!answerKey || !answerKey->decrypt(keyBlob, key) || key.size() < kAesKeyBytes) {
         return false;
     }
     key.resize(kAesKeyBytes);
@@ -211,9 +168,15 @@ std::string httpDnsCacheText(const std::string& domain, const std::vector<std::s
         }
         joined += addresses[i];
     }
-    char expiryText[16];
-    std::snprintf(expiryText, sizeof expiryText, "%d", static_cast<int>(expiry));
-    return "[{\"ip\":\"" + joined + "\", \"domain\": \"" + domain + "\", \"ttl\": \"" + expiryText + "\"}]";
+    // Written by the JSON writer, so no text of an answer can add or replace members.
+    JsonQtDocument document;
+    document.setArray();
+    JsonQtValue entry(JsonQtValue::Object);
+    entry.addMember("ip", joined, document);
+    entry.addMember("domain", domain, document);
+    entry.addMember("ttl", std::to_string(expiry), document);
+    document.root().pushBack(entry, document);
+    return jsonToString(document.root());
 }
 
 bool readHttpDnsCache(const std::string& domain, std::vector<std::string>& addresses, int& ttl,
@@ -253,7 +216,7 @@ bool writeHttpDnsCache(const std::string& domain, const std::vector<std::string>
     return writeFileWithRetry(folder + domain, text, kFileModeWrite) == static_cast<int>(text.size());
 }
 
-bool queryHttpDns(const HttpDnsSettings& settings, const std::string& domain,
+bool queryHttpDns(const HttpDnsSettings& settings, const std::string& domain, AddressFilter accept,
                   std::vector<std::string>& addresses, int& ttl, const std::string& folder) {
     std::string answerKey;
     if (!settings.isComplete() || !readWholeFile(settings.answerKeyFile, answerKey)) {
@@ -300,15 +263,20 @@ bool queryHttpDns(const HttpDnsSettings& settings, const std::string& domain,
     if (!entry.isObject()) {
         return false;
     }
-    addresses = splitAddresses(getJsonAsString(entry, "ip"));
-    ttl = stringToInt(getJsonAsString(entry, "ttl"));
+    addresses.clear();
+    for (const std::string& address : splitAddresses(getJsonAsString(entry, "ip"))) {
+        if (accept(address)) {
+            addresses.push_back(address);
+        }
+    }
+    ttl = std::max(stringToInt(getJsonAsString(entry, "ttl")), kShortestTtl);
     if (!addresses.empty()) {
         writeHttpDnsCache(domain, addresses, ttl, folder);
     }
     return true;
 }
 
-bool resolveByHttpDns(const HttpDnsSettings& settings, const std::string& domain,
+bool resolveByHttpDns(const HttpDnsSettings& settings, const std::string& domain, AddressFilter accept,
                       std::vector<std::string>& addresses, int& ttl, const std::string& folder) {
     if (!settings.isComplete()) {
         return false;
@@ -316,7 +284,7 @@ bool resolveByHttpDns(const HttpDnsSettings& settings, const std::string& domain
     std::vector<std::string> found;
     int foundTtl = 0;
     if ((readHttpDnsCache(domain, found, foundTtl, folder) && !found.empty()) ||
-        (queryHttpDns(settings, domain, found, foundTtl, folder) && !found.empty())) {
+        (queryHttpDns(settings, domain, accept, found, foundTtl, folder) && !found.empty())) {
         addresses = std::move(found);
         ttl = foundTtl;
         return true;

@@ -51,14 +51,18 @@ bool readHttpDnsCache(const std::string& domain, std::vector<std::string>& addre
 bool writeHttpDnsCache(const std::string& domain, const std::vector<std::string>& addresses, int ttl,
                        const std::string& folder);
 
-// One query, no retry. True when the service answered a list (addresses may then be empty); a
-// list with addresses is written to the cache file in folder.
-bool queryHttpDns(const HttpDnsSettings& settings, const std::string& domain,
+// Which answered addresses are taken (an IPv4 address, a proxy's address and port).
+using AddressFilter = bool (*)(const std::string&);
+
+// One query, no retry. True when the service answered a list (addresses may then be empty):
+// addresses := the answered ones that accept takes, ttl := the answer's ttl, at least 60 seconds.
+// Those addresses, when there are any, are written to the cache file in folder.
+bool queryHttpDns(const HttpDnsSettings& settings, const std::string& domain, AddressFilter accept,
                   std::vector<std::string>& addresses, int& ttl, const std::string& folder);
 
 // The cache file when it is valid and holds addresses, else a query; false unless addresses were
 // found. Nothing is asked while the settings are incomplete.
-bool resolveByHttpDns(const HttpDnsSettings& settings, const std::string& domain,
+bool resolveByHttpDns(const HttpDnsSettings& settings, const std::string& domain, AddressFilter accept,
                       std::vector<std::string>& addresses, int& ttl, const std::string& folder);
 
 }  // namespace pellora

@@ -237,6 +237,7 @@ struct Decoded {
     size_t ripOffset = 0;  // offset of a RIP-relative disp32; 0: none
     bool targetUnknown = false;
     bool endsFlow = false;
+    bool call = false;
     bool indirectSlot = false;  // FF 15 / FF 25: call or jmp through a fixed memory slot
     size_t slotOffset = 0;      // offset of that slot's disp32
 };
@@ -353,6 +354,7 @@ bool decode(const uint8_t* code, CodeMode mode, Decoded& out) {
                     out.targetUnknown = true;
                 }
                 out.endsFlow = reg == 4 || reg == 5;
+                out.call = reg == 2 || reg == 3;
             }
         } else if (reg == 0) {  // test r/m, imm
             immediate = entry->routine == Routine::kGroupF6 ? 1 : (operand16 ? 2 : 4);
@@ -411,6 +413,7 @@ bool decode(const uint8_t* code, CodeMode mode, Decoded& out) {
         out.targetUnknown = true;
     }
     if (!out.twoByte) {
+        out.call = out.call || op == 0xE8 || op == 0x9A;
         switch (op) {
             case 0xC2:
             case 0xC3:
@@ -454,6 +457,7 @@ const uint8_t* copyInstruction(uint8_t* destination, const uint8_t* source, Inst
     out.copyLength = decoded.length;
     out.targetUnknown = decoded.targetUnknown;
     out.endsFlow = decoded.endsFlow;
+    out.call = decoded.call;
 
     if (decoded.relativeOffset != 0) {
         out.target = next + readSigned(source + decoded.relativeOffset, decoded.relativeWidth);

@@ -28,6 +28,8 @@ struct InstructionInfo {
     bool targetUnknown = false;
     // Control never falls through to the next instruction (return, unconditional jump).
     bool endsFlow = false;
+    // A call: while the callee runs, the return address points behind this instruction.
+    bool call = false;
     // The memory an operand addressed relative to the instruction pointer (x86-64), re-based
     // in the copy.
     const uint8_t* ripOperand = nullptr;

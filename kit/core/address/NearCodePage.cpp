@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "core/platform/ProcessMaps.h"
 
 namespace pellora {
 
@@ -17,34 +17,6 @@ uint64_t gap(uintptr_t a, uintptr_t b) {
 }
 
 #if defined(__x86_64__)
-struct Region {
-    uintptr_t start;
-    uintptr_t end;
-    bool heap;
-    bool stack;
-};
-
-// The process's mappings in address order; empty when the map cannot be read.
-std::vector<Region> mappedRegions() {
-    std::vector<Region> regions;
-    FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) {
-        return regions;
-    }
-    char line[1024];
-    while (std::fgets(line, sizeof line, maps)) {
-        unsigned long start = 0;
-        unsigned long end = 0;
-        if (std::sscanf(line, "%lx-%lx", &start, &end) != 2) {
-            continue;
-        }
-        regions.push_back(Region{start, end, std::strstr(line, "[heap]") != nullptr,
-                                 std::strstr(line, "[stack") != nullptr});
-    }
-    std::fclose(maps);
-    return regions;
-}
-
 uint8_t* mapAt(uintptr_t address, size_t size) {
 #ifdef MAP_FIXED_NOREPLACE
     const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE;
@@ -69,7 +41,7 @@ std::vector<uintptr_t> candidatePlaces(uintptr_t code, size_t size) {
     constexpr uintptr_t kLowest = 0x10000;
     constexpr uintptr_t kHighest = 0x7FFFFFFFF000;
     std::vector<uintptr_t> places;
-    const std::vector<Region> regions = mappedRegions();
+    const std::vector<Mapping> regions = processMappings();
     uintptr_t holeStart = kLowest;
     bool afterHeap = false;
     for (size_t i = 0; i <= regions.size(); ++i) {

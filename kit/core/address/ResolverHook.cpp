@@ -6,17 +6,23 @@
 #include <netdb.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/address/CodePatcher.h"
 #include "core/address/NearCodePage.h"
+#include "core/platform/Futex.h"
+#include "core/platform/ProcessMaps.h"
 #include "core/platform/RegistryStore.h"
+#include "core/platform/ThreadStopper.h"
 
 namespace pellora {
 
@@ -60,11 +66,77 @@ GetAddrInfoFunction findRealGetAddrInfo() {
     return reinterpret_cast<GetAddrInfoFunction>(symbol);
 }
 
+// What the detour calls for the real lookup: a patch's trampoline, or getaddrinfo itself while
+// there is no patch. Counts the lookups that may still call it, so that a trampoline is filled
+// again, and the library unloaded, only once none can.
+class CallTarget {
+public:
+    void setFunction(GetAddrInfoFunction function) { function_.store(function); }
+    GetAddrInfoFunction function() const { return function_.load(); }
+
+    bool idle() const { return calls_.load() == 0; }
+
+    // Returns once no lookup is counted here. Lookups are not woken for: one that woke the
+    // waiter would still be running the library's code afterwards.
+    void waitUntilIdle() {
+        constexpr auto kRecheck = std::chrono::milliseconds(1);
+        for (uint32_t calls = calls_.load(); calls != 0; calls = calls_.load()) {
+            futexWait(calls_, calls, kRecheck);
+        }
+    }
+
+    // The target a lookup calls, counted: one that is replaced between its reading and its
+    // counting is let go and the new one taken, so a target that is no longer current and is
+    // idle is never called again.
+    static CallTarget& enter(const std::atomic<CallTarget*>& current) {
+        for (;;) {
+            CallTarget* target = current.load();
+            target->calls_.fetch_add(1);
+            if (current.load() == target) {
+                return *target;
+            }
+            target->leave();
+        }
+    }
+
+    void leave() { calls_.fetch_sub(1); }
+
+private:
+    std::atomic<GetAddrInfoFunction> function_{nullptr};
+    std::atomic<uint32_t> calls_{0};
+};
+
+class CountedCall {
+public:
+    explicit CountedCall(const std::atomic<CallTarget*>& current) : target_(CallTarget::enter(current)) {}
+    ~CountedCall() { target_.leave(); }
+    CountedCall(const CountedCall&) = delete;
+    CountedCall& operator=(const CountedCall&) = delete;
+
+    GetAddrInfoFunction function() const { return target_.function(); }
+
+private:
+    CallTarget& target_;
+};
+
+// What a trampoline slot of the page holds. A slot is filled only when no thread can be running
+// in it or be about to.
+enum class SlotState {
+    kFree,
+    kAttached,
+    kDraining,  // the patch is out: free once no lookup may still call the trampoline
+    kRetired,   // its moved code calls out, so a thread may come back into it at any time
+};
+
 class ResolverHookState {
 public:
-    ResolverHookState() : real_(findRealGetAddrInfo()), callReal_(real_) { mapAlive_ = true; }
+    ResolverHookState() : real_(findRealGetAddrInfo()) {
+        unpatched_.setFunction(real_);
+        mapAlive_ = true;
+    }
 
-    // Library unload: no patch may outlive the code it jumps to.
+    // Library unload: no patch may outlive the code it jumps to, and no lookup may still be
+    // running in the detour when the code goes.
     ~ResolverHookState() {
         removePatch();
         mapAlive_ = false;
@@ -73,10 +145,23 @@ public:
             overrides_.clear();
         }
         if (attached_) {
-            // Someone patched over the hook and it could not be taken out: calls still go
-            // through the trampolines, so their page stays mapped.
+            // The patch could not be taken out (another thread would not stop, or someone patched
+            // over it): the relay is sent to the original instead, and the page, which calls go
+            // through from now on, is kept.
+            disarmDetour(slot_);
+        }
+        if (everAttached_) {
+            drainDetour();
+        }
+        bool keepPage = attached_;
+        for (SlotState state : slots_) {
+            keepPage = keepPage || state == SlotState::kRetired;
+        }
+        if (keepPage) {
             static_cast<void>(page_.release());
         }
+        // Threads released by the last removal may still be leaving the signal handler.
+        ThreadStopper::waitUntilAllLeft();
     }
 
     ResolverHookState(const ResolverHookState&) = delete;
@@ -87,24 +172,23 @@ public:
         if (!switchOn() || !real_ || attached_) {
             return;
         }
-        if (!page_) {
-            page_ = NearCodePage::mapNear(reinterpret_cast<const void*>(real_));
-            if (!page_) {
-                return;
-            }
-        }
-        // A fresh slot each time: a thread that entered an earlier patch may still run its slot.
-        const size_t slots = page_->size() / kTrampolineSize;
-        uint8_t* slot = page_->data() + (nextSlot_++ % slots) * kTrampolineSize;
-        // The detour runs as soon as the patch is written, and must then call the trampoline.
-        callReal_.store(reinterpret_cast<GetAddrInfoFunction>(slot), std::memory_order_release);
-        if (installDetour(slot, reinterpret_cast<void*>(real_),
-                          reinterpret_cast<const void*>(&hookedGetAddrInfo)) != DetourResult::kOk) {
-            callReal_.store(real_, std::memory_order_release);
+        const std::optional<size_t> slot = freeSlot();
+        if (!slot || prepareDetour(slotCode(*slot), reinterpret_cast<void*>(real_),
+                                   reinterpret_cast<const void*>(&hookedGetAddrInfo)) != DetourResult::kOk) {
             return;
         }
-        slot_ = slot;
+        // The detour calls the trampoline as soon as the jump is in; a lookup still inside the
+        // detour from an earlier patch may call it even before. The slot is complete by now.
+        current_.store(&slotTargets_[*slot]);
+        if (attachDetour(slotCode(*slot)) != DetourResult::kOk) {
+            current_.store(&unpatched_);
+            slots_[*slot] = SlotState::kDraining;
+            return;
+        }
+        slots_[*slot] = SlotState::kAttached;
+        slot_ = slotCode(*slot);
         attached_ = true;
+        everAttached_ = true;
     }
 
     void uninstall() {
@@ -146,7 +230,8 @@ public:
     const void* target() const { return reinterpret_cast<const void*>(real_); }
 
     int lookup(const char* name, const char* service, const addrinfo* hints, addrinfo** result) {
-        const GetAddrInfoFunction callReal = callReal_.load(std::memory_order_acquire);
+        const CountedCall call(current_);
+        const GetAddrInfoFunction callReal = call.function();
         if (!enabled_ || !name || !mapAlive_) {
             return callReal(name, service, hints, result);
         }
@@ -188,17 +273,80 @@ private:
         return std::nullopt;
     }
 
-    void removePatch() {
-        std::lock_guard<std::mutex> guard(patchMutex_);
-        if (attached_ &&
-            removeDetour(slot_, reinterpret_cast<const void*>(&hookedGetAddrInfo)) == DetourResult::kOk) {
-            attached_ = false;
+    void waitUntilNoLookupIsCounted() {
+        unpatched_.waitUntilIdle();
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            slotTargets_[i].waitUntilIdle();
         }
     }
 
+    // Returns once no thread runs the detour's code or is about to: the counted lookups have
+    // ended, and with every thread held none stands in this library's code, where a thread is
+    // between the patch's jump and its counting, or between its last count and its return.
+    void drainDetour() {
+        constexpr int kAttempts = 100;
+        const std::optional<Mapping> code = mappingOf(reinterpret_cast<const void*>(&hookedGetAddrInfo));
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            waitUntilNoLookupIsCounted();
+            bool inside = false;
+            {
+                const std::unique_ptr<ThreadStopper> threads = ThreadStopper::stopOtherThreads();
+                if (!threads || !code) {
+                    return;
+                }
+                for (size_t i = 0; i < threads->threadCount(); ++i) {
+                    inside = inside || code->contains(threads->instructionPointer(i));
+                }
+            }
+            if (!inside) {
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    uint8_t* slotCode(size_t slot) const { return page_->data() + slot * kTrampolineSize; }
+
+    // A slot no thread can be in; none when every slot may still be in use: the hook stays off.
+    std::optional<size_t> freeSlot() {
+        if (!page_) {
+            page_ = NearCodePage::mapNear(reinterpret_cast<const void*>(real_));
+            if (!page_) {
+                return std::nullopt;
+            }
+            slots_.assign(page_->size() / kTrampolineSize, SlotState::kFree);
+            slotTargets_ = std::make_unique<CallTarget[]>(slots_.size());
+            for (size_t i = 0; i < slots_.size(); ++i) {
+                slotTargets_[i].setFunction(reinterpret_cast<GetAddrInfoFunction>(slotCode(i)));
+            }
+        }
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i] == SlotState::kFree ||
+                (slots_[i] == SlotState::kDraining && slotTargets_[i].idle())) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Takes the patch out; it stays when the other threads cannot be held still. Lookups that
+    // are already in the detour finish through the trampoline, which is kept until they have.
+    void removePatch() {
+        std::lock_guard<std::mutex> guard(patchMutex_);
+        if (!attached_ ||
+            removeDetour(slot_, reinterpret_cast<const void*>(&hookedGetAddrInfo)) != DetourResult::kOk) {
+            return;
+        }
+        attached_ = false;
+        current_.store(&unpatched_);
+        const size_t slot = static_cast<size_t>(slot_ - page_->data()) / kTrampolineSize;
+        slots_[slot] = trampolineMakesCalls(slot_) ? SlotState::kRetired : SlotState::kDraining;
+    }
+
     const GetAddrInfoFunction real_;
-    // What the detour calls: the trampoline while patched (and afterwards, for late threads).
-    std::atomic<GetAddrInfoFunction> callReal_;
+    CallTarget unpatched_;
+    std::unique_ptr<CallTarget[]> slotTargets_;  // one per slot of the page
+    std::atomic<CallTarget*> current_{&unpatched_};
     std::atomic<bool> enabled_{false};
     std::atomic<int> switch_{-1};  // -1 until read from the store
     std::atomic<bool> mapAlive_{false};
@@ -207,9 +355,10 @@ private:
 
     std::mutex patchMutex_;
     std::unique_ptr<NearCodePage> page_;
-    size_t nextSlot_ = 0;
+    std::vector<SlotState> slots_;
     uint8_t* slot_ = nullptr;
     std::atomic<bool> attached_{false};
+    bool everAttached_ = false;
 };
 
 ResolverHookState& hookState() {

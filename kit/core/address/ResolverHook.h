@@ -15,10 +15,13 @@ constexpr const char* kResolverHookKeyPath = "HKEY_CURRENT_USER\\Software\\Treva
 constexpr const char* kResolverHookSwitchName = "disablepellorahook";
 
 // Patches getaddrinfo unless the switch forbids it, it is patched already, or the patch cannot
-// be made safely (libc stays untouched then). Run by the module's start-up.
+// be made safely (libc stays untouched then): the other threads of the process are held still
+// while the bytes change, and a thread that cannot be held keeps the hook off. Run by the
+// module's start-up.
 void installResolverHook();
-// Drops every override and takes the patch out. Run by the module's last release; the patch is
-// also taken out when the library is unloaded.
+// Drops every override and takes the patch out (it stays while a thread cannot be held still).
+// Run by the module's last release; the patch is also taken out when the library is unloaded,
+// which waits for lookups that are inside the detour.
 void uninstallResolverHook();
 
 void setResolverHookEnabled(bool enabled);

@@ -49,7 +49,7 @@ Md5Hash& Md5Hash::operator=(const Md5Hash& other) {
     return *this;
 }
 
-void Md5Hash::update(const char* data, unsigned length) {
+void Md5Hash::update(const char* data, std::size_t length) {
     finalized_ = false;
     if (!context_ || data == nullptr || length == 0) {
         return;
@@ -75,7 +75,7 @@ std::string Md5Hash::digest() const {
     return digest_;
 }
 
-std::string md5Hex(const char* data, unsigned length) {
+std::string md5Hex(const char* data, std::size_t length) {
     if (data == nullptr || length == 0) {
         return std::string();
     }
@@ -85,11 +85,11 @@ std::string md5Hex(const char* data, unsigned length) {
 }
 
 std::string md5Hex(const std::string& data) {
-    return md5Hex(data.data(), static_cast<unsigned>(data.size()));
+    return md5Hex(data.data(), data.size());
 }
 
 std::string md5HexOfCString(const std::string& text) {
-    return md5Hex(text.c_str(), static_cast<unsigned>(std::strlen(text.c_str())));
+    return md5Hex(text.c_str(), std::strlen(text.c_str()));
 }
 
 }  // namespace pellora

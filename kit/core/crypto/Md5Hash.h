@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,7 @@ public:
     Md5Hash(const Md5Hash& other);
     Md5Hash& operator=(const Md5Hash& other);
 
-    void update(const char* data, unsigned length);
+    void update(const char* data, std::size_t length);
     // The 16-byte digest of every byte given so far; "" only when it could not be computed.
     std::string digest() const;
     static constexpr unsigned digestSize() { return 16; }
@@ -36,7 +37,7 @@ private:
 };
 
 // toHex of the MD5 of the bytes; "" for null or empty data.
-std::string md5Hex(const char* data, unsigned length);
+std::string md5Hex(const char* data, std::size_t length);
 std::string md5Hex(const std::string& data);
 // md5Hex of the bytes before the first NUL.
 std::string md5HexOfCString(const std::string& text);

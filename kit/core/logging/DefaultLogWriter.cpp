@@ -47,7 +47,7 @@ void DefaultLogWriter::writeTo(const std::string& workFolder,
         const bool isNew = !fileExists(path);
         {
             StdioFile file(path);
-            if (!file.open(kFileModeAppend)) {
+            if (!file.openOwnerOnly(kFileModeAppend)) {
                 return;  // this batch is lost; the next one tries again
             }
             for (const std::vector<std::string>& block : blocks) {

@@ -7,8 +7,8 @@
 
 namespace pellora {
 
-// Appends log blocks to the day's file below the configured work folder. Every line feed is
-// written as CR LF, so the files read the same wherever they were written.
+// Appends log blocks to the day's file (owner-only, 0600) below the configured work folder. Every line feed
+// is written as CR LF, so the files read the same wherever they were written.
 class DefaultLogWriter : public NimbLogTask::ILogWrite {
 public:
     void write(const std::vector<std::vector<std::string>>& blocks) override;

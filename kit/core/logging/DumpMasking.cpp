@@ -7,6 +7,7 @@
 
 #include "core/config/DeploymentSettings.h"
 #include "core/sign/SignCommon.h"
+#include "core/util/HeaderNames.h"
 #include "core/util/TextUtil.h"
 
 namespace pellora {
@@ -17,17 +18,16 @@ constexpr char kMask = '#';
 constexpr size_t kVisibleSessionTail = 10;
 constexpr char kSessionHeaderName[] = "JOV-Sid";
 
-// "sid": a shared link's share id, which lets anybody read the link.
-const char* const kSecretNames[] = {"password", "jov_sid",   "access_token", "refresh_token", "mac_key",
-                                    "appkey",   "smscode",   "chkcode",      "secure_key",    "token",
-                                    "uptoken",  "signature", "sid"};
+// Members and parameters whose values are credentials: passwords, tokens, session ids and keys,
+// the sign-in ticket ("ssid"), a link's share id ("sid"), a store's upload authorization.
+const char* const kSecretNames[] = {
+    "password", "jov_sid",      "access_token", "refresh_token", "mac_key",   "appkey",    "smscode",
+    "chkcode",  "secure_key",   "token",        "uptoken",       "signature", "secretkey", "secret_key",
+    "secret",   "sessiontoken", "accesskey",    "authorization", "ssid",      "sid",       "ticket"};
 
 // Query parameters only: an OAuth authorisation code. As a JSON member "code" is an answer's error
 // code, which the dump must keep.
 const char* const kSecretQueryNames[] = {"code"};
-
-// Header names that can carry a credential, besides the session, Authorization and cookies.
-const char* const kSecretHeaderWords[] = {"token", "secret", "session", "sid", "signature", "key"};
 
 std::string lower(const std::string& text) {
     return toLowerRange(text, 0, static_cast<unsigned>(text.size()));
@@ -62,15 +62,6 @@ std::string maskCookieValues(const std::string& value) {
         start = end + 1;
     }
     return out;
-}
-
-bool isSecretHeaderName(const std::string& lowerName) {
-    for (const char* word : kSecretHeaderWords) {
-        if (lowerName.find(word) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool isSpace(char c) {
@@ -172,6 +163,15 @@ bool endsQueryValue(char c) {
     return c == '&' || c == '#' || c == '"' || c == '\'' || c == ';' || isSpace(c);
 }
 
+// Where the path segment that starts at begin ends.
+size_t segmentEnd(const std::string& text, size_t begin) {
+    size_t end = begin;
+    while (end < text.size() && text[end] != '/' && text[end] != '?' && !endsQueryValue(text[end])) {
+        ++end;
+    }
+    return end;
+}
+
 void maskQueryValues(std::string& text, const std::string& name) {
     const std::string lowerText = lower(text);
     size_t at = 0;
@@ -203,12 +203,11 @@ bool containsHttpDnsAppId(const std::string& text) {
 }
 
 std::string maskHeaderLine(const std::string& line, bool revealAccessId) {
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == line.size()) {
+    const std::string name = headerLineName(line);
+    if (name.empty() || name.size() + 1 == line.size()) {
         return line;
     }
-    const std::string name = line.substr(0, colon);
-    std::string value = line.substr(colon + 1);
+    std::string value = line.substr(name.size() + 1);
     const std::string lowerName = lower(name);
     if (containsNoCase(kSessionHeaderName, name)) {
         const size_t visible = value.size() > kVisibleSessionTail ? kVisibleSessionTail : 0;
@@ -222,7 +221,7 @@ std::string maskHeaderLine(const std::string& line, bool revealAccessId) {
         }
     } else if (lowerName.find("cookie") != std::string::npos) {
         value = maskCookieValues(value);
-    } else if (isSecretHeaderName(lowerName)) {
+    } else if (!isHarmlessHeader(name)) {
         value = masked(value);
     }
     return name + ":" + value;
@@ -254,6 +253,18 @@ void maskSessionPaths(std::string& text) {
     }
 }
 
+void maskRedirectPaths(std::string& text) {
+    static const std::string kRedirect = "/api/users/redirect/";
+    const std::string lowerText = lower(text);
+    size_t at = 0;
+    while ((at = lowerText.find(kRedirect, at)) != std::string::npos) {
+        const size_t begin = at + kRedirect.size();
+        const size_t end = segmentEnd(text, begin);
+        maskRange(text, begin, end);
+        at = end;
+    }
+}
+
 void maskSharePaths(std::string& text) {
     static const std::string kLinks = "/api/v3/links/";
     static const std::string kPublicInfo = "/public_info";
@@ -261,10 +272,7 @@ void maskSharePaths(std::string& text) {
     size_t at = 0;
     while ((at = lowerText.find(kLinks, at)) != std::string::npos) {
         const size_t begin = at + kLinks.size();
-        size_t end = begin;
-        while (end < text.size() && text[end] != '/' && text[end] != '?' && !endsQueryValue(text[end])) {
-            ++end;
-        }
+        const size_t end = segmentEnd(text, begin);
         if (lowerText.compare(end, kPublicInfo.size(), kPublicInfo) == 0) {
             maskRange(text, begin, end);
         }
@@ -282,6 +290,7 @@ void maskSecretValues(std::string& text) {
         maskQueryValues(text, name);
     }
     maskSessionPaths(text);
+    maskRedirectPaths(text);
     maskSharePaths(text);
 }
 

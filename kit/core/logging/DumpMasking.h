@@ -14,21 +14,24 @@ bool containsHttpDnsAppId(const std::string& text);
 
 // "name:value" with a credential's value masked; other lines unchanged. The session header keeps
 // its last ten characters readable; a signed Authorization value keeps the tail of its access id
-// (the whole id with revealAccessId) and masks the signature; any other Authorization value, each
-// cookie value (the names stay) and every header whose name speaks of a token, secret, session,
-// sid, signature or key are masked entirely.
+// (the whole id with revealAccessId) and masks the signature; any other Authorization value and each
+// cookie value (the names stay) are masked entirely, and so is every header not known to be
+// harmless (HeaderNames.h).
 std::string maskHeaderLine(const std::string& line, bool revealAccessId);
 
 // Removes every "password" member (name and value; the separating commas stay), also inside JSON
 // carried as an escaped string.
 void removePasswordField(std::string& text);
-// Masks the values of the secret JSON members and query (or form) parameters: password, jov_sid,
-// access_token, refresh_token, mac_key, appkey, smscode, chkcode, secure_key, token, uptoken,
-// signature and sid, and of the query parameter code; names compare ignoring case.
+// Masks the values of the secret JSON members and query (or form) parameters: passwords, tokens,
+// keys, secrets, session ids, the sign-in ticket "ssid", a link's "sid", signatures and upload
+// authorizations, and of the query parameter "code"; names compare ignoring case.
 void maskSecretValues(std::string& text);
 // Masks the session ids that account paths carry enciphered: the segment after "/api/session/" (after
 // "/api/session/redirect/" and "/api/session/exchange/" the one after that); part of maskSecretValues.
 void maskSessionPaths(std::string& text);
+// Masks the session id that the document service's redirect path carries in the clear (the segment
+// after "/api/users/redirect/"); part of maskSecretValues.
+void maskRedirectPaths(std::string& text);
 // Masks the share id in the path of a shared link's public information ("/api/v3/links/" id
 // "/public_info"); part of maskSecretValues.
 void maskSharePaths(std::string& text);

@@ -54,6 +54,7 @@ void InnerLogTaskManager::drain() {
                 Guard guard(lock_);
                 blocks.swap(pending_);
                 writer = writer_;
+                writing_ = !blocks.empty();
             }
             if (blocks.empty()) {
                 break;
@@ -66,13 +67,31 @@ void InnerLogTaskManager::drain() {
         // A failing writer loses its batch only.
     }
     Guard guard(lock_);
+    writing_ = false;
     scheduled_ = false;
     schedule();
+    idle_.notify_all();
 }
 
 void InnerLogTaskManager::onTaskDropped() {
     Guard guard(lock_);
     scheduled_ = false;
+}
+
+void InnerLogTaskManager::taskLogOpened() {
+    Guard guard(lock_);
+    ++openTaskLogs_;
+}
+
+void InnerLogTaskManager::taskLogClosed() {
+    Guard guard(lock_);
+    --openTaskLogs_;
+    idle_.notify_all();
+}
+
+bool InnerLogTaskManager::flush(std::chrono::milliseconds timeout) {
+    std::unique_lock<MutexHolder> lock(lock_);
+    return idle_.wait_for(lock, timeout, [this] { return isIdle(); });
 }
 
 void setLogWriter(std::shared_ptr<NimbLogTask::ILogWrite> writer) {

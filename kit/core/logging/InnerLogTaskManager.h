@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,16 +40,27 @@ public:
     // A log task was cancelled before it ran (the pools stopped); its blocks stay pending.
     void onTaskDropped();
 
+    // A thread began or ended the log of a task, whose block is queued when it ends.
+    void taskLogOpened();
+    void taskLogClosed();
+    // Waits until no task log is open and every queued block has reached the writer; false on
+    // time-out. Never call it inside a task: it would wait for that task's own log.
+    bool flush(std::chrono::milliseconds timeout);
+
     InnerLogTaskManager() = default;
     InnerLogTaskManager(const InnerLogTaskManager&) = delete;
     InnerLogTaskManager& operator=(const InnerLogTaskManager&) = delete;
 
 private:
-    void schedule();  // lock held
+    void schedule();                                                                     // lock held
+    bool isIdle() const { return openTaskLogs_ == 0 && pending_.empty() && !writing_; }  // lock held
 
-    MutexHolder lock_;  // guards pending_, scheduled_ and writer_
+    MutexHolder lock_;  // guards pending_, scheduled_, writer_, writing_ and openTaskLogs_
+    std::condition_variable_any idle_;
     std::vector<Block> pending_;
     bool scheduled_ = false;
+    bool writing_ = false;
+    int openTaskLogs_ = 0;
     std::shared_ptr<NimbLogTask::ILogWrite> writer_;
 };
 

@@ -27,7 +27,8 @@ std::string logFolderPath(const std::string& workFolder) {
     }
     folder += "pelloralog";
     folder.push_back(kPathSeparator);
-    makePath(folder);
+    // The logs hold request dumps: for the user's eyes only.
+    makeOwnerOnlyPath(folder);
     return folder;
 }
 

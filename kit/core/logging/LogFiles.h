@@ -7,7 +7,8 @@ namespace pellora {
 
 constexpr int kKeptLogFiles = 7;
 
-// The log folder below workFolder ("." when empty), ending with '/'; created when missing.
+// The log folder below workFolder ("." when empty), ending with '/'; created when missing, and
+// readable by its owner only.
 std::string logFolderPath(const std::string& workFolder);
 // The log folder followed by today's local date and ".log".
 std::string logFilePath(const std::string& workFolder);

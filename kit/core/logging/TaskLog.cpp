@@ -49,6 +49,9 @@ void beginTaskLog(unsigned taskId, const std::string& name, bool suppress) {
         if (log.taskId.empty() || log.taskId != id) {
             flushTaskLog();
         }
+        if (log.taskId.empty()) {
+            InnerLogTaskManager::instance().taskLogOpened();
+        }
         log.taskId = id;
         log.taskName = name;
         log.suppress = suppress;
@@ -60,6 +63,9 @@ void endTaskLog() {
     try {
         flushTaskLog();
         ThreadLog& log = threadLog();
+        if (!log.taskId.empty()) {
+            InnerLogTaskManager::instance().taskLogClosed();
+        }
         // Lines logged after the task belong to no task: they are kept again and flush as "unknown".
         log.taskId.clear();
         log.taskName.clear();
@@ -105,6 +111,14 @@ void writeTaskBlock(const std::string& id, const std::vector<std::string>& lines
         block.push_back(kNewLine);
         pushLogBlock(block);
     } catch (...) {
+    }
+}
+
+bool flushLogs(std::chrono::milliseconds timeout) {
+    try {
+        return InnerLogTaskManager::instance().flush(timeout);
+    } catch (...) {
+        return false;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ void flushLogIfNoTask();
 void flushTaskLog();
 // Frames lines with the begin and end lines of task id and queues the block.
 void writeTaskBlock(const std::string& id, const std::vector<std::string>& lines, const std::string& name);
+// Waits until every task log begun so far has ended and every block queued has been written (the
+// writer has returned); false on time-out. For readers of the log after background work, such as
+// tests; never called inside a task, whose own log it would wait for.
+bool flushLogs(std::chrono::milliseconds timeout);
 // Queues a finished block for the background log writer.
 void pushLogBlock(const std::vector<std::string>& block);
 

@@ -12,7 +12,7 @@ AccountReqBuilder::AccountReqBuilder(const std::string& server, const SignKeyPai
     : SignReqBuilder(server, keyPair, methodCode) {
     std::shared_ptr<INimbContext> context = NimbConfig::instance().getContext();
     // Empty when the context has none, and then libcurl leaves the header out.
-    addHeader("X-App-Version", toString(context ? context->getAppVersion() : nullptr));
+    addHeader("X-App-Version", headerSafeText(context ? context->getAppVersion() : nullptr));
 }
 
 }  // namespace pellora

@@ -46,7 +46,7 @@ SignKeyPair::~SignKeyPair() = default;
 
 std::string SignKeyPair::getContentMd5(const RequestBody& body, const std::string& pathAndQuery) const {
     if (body.getData() != nullptr && body.getSize() > 0) {
-        return md5Hex(body.getData(), static_cast<unsigned>(body.getSize()));
+        return md5Hex(body.getData(), static_cast<size_t>(body.getSize()));
     }
     return md5Hex(pathAndQuery);
 }
@@ -89,9 +89,11 @@ void SignKeyPair::sign(Request& request, const RequestBody& body, const std::str
         request.addHeader("Authorization", signature);
     }
 
+    // What the host's context holds goes into header lines: a line break in it is dropped.
+    auto text = [&value](const char* (INimbContext::*getter)()) { return headerSafeText(value(getter)); };
     const char* appVersion = value(&INimbContext::getAppVersion);
     if (appVersion != nullptr) {
-        request.addHeader("X-Sdk-Ver", std::string("PC-") + appVersion);
+        request.addHeader("X-Sdk-Ver", "PC-" + headerSafeText(appVersion));
     }
     // Identity headers go out only when the host supplies them.
     const struct {
@@ -104,9 +106,9 @@ void SignKeyPair::sign(Request& request, const RequestBody& body, const std::str
         {"X-Client-Ver", &INimbContext::getClientVersion},
     };
     for (const auto& header : optionalHeaders) {
-        const char* text = value(header.getter);
-        if (text != nullptr) {
-            request.addHeader(header.name, std::string(text));
+        const char* supplied = value(header.getter);
+        if (supplied != nullptr) {
+            request.addHeader(header.name, headerSafeText(supplied));
         }
     }
     // Always listed; an empty value makes libcurl leave the header out.
@@ -119,18 +121,17 @@ void SignKeyPair::sign(Request& request, const RequestBody& body, const std::str
         {"X-Platform", &INimbContext::getPlatform},    {"X-Platform-Language", &INimbContext::getLanguage},
     };
     for (const auto& header : deviceHeaders) {
-        request.addHeader(header.name, toString(value(header.getter)));
+        request.addHeader(header.name, text(header.getter));
     }
 
-    const std::string version = toString(appVersion);
-    request.addHeader("User-Agent", "dovi/" + version + " (" + toString(value(&INimbContext::getPlatform)) +
-                                        ";" + "U;" + toString(value(&INimbContext::getLanguage)) + ") " +
-                                        "Version/" + version + " " + "App/" +
-                                        toString(value(&INimbContext::getAppPlatformUId)));
+    const std::string version = text(&INimbContext::getAppVersion);
+    request.addHeader("User-Agent", "dovi/" + version + " (" + text(&INimbContext::getPlatform) + ";" + "U;" +
+                                        text(&INimbContext::getLanguage) + ") " + "Version/" + version + " " +
+                                        "App/" + text(&INimbContext::getAppPlatformUId));
 
     const char* userAgentCookie = value(&INimbContext::getUserAgentCookie);
     if (userAgentCookie != nullptr) {
-        request.addHeader("Cookie", std::string("jovua=") + userAgentCookie);
+        request.addHeader("Cookie", "jovua=" + headerSafeText(userAgentCookie));
     }
 }
 

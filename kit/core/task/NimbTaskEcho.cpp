@@ -3,6 +3,7 @@
 #include <chrono>
 #include <typeinfo>
 
+#include "core/logging/DumpMasking.h"
 #include "core/logging/TaskLog.h"
 #include "core/task/TaskType.h"
 #include "core/transport/NimbException.h"
@@ -18,10 +19,6 @@ int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::string orUnknown(const char* text) {
-    return text && *text ? std::string(text) : std::string("unknown");
 }
 
 std::string orUnknown(const std::string& text) {
@@ -72,17 +69,20 @@ void NimbTaskEcho::onCancel() {
 
 void NimbTaskEcho::onFail(const std::string& result, const std::string& message) {
     log("on task fail:-{", kLogFailure);
-    log("result:" + orUnknown(result) + ", message: " + orUnknown(message), kLogInfo);
+    log("result:" + orUnknown(maskSecrets(result)) + ", message: " + orUnknown(maskSecrets(message)),
+        kLogInfo);
     log("}-", kLogInfo);
 }
 
 void NimbTaskEcho::onException(const NimbException& exception, int collectFlags) {
-    // Failed answers of the other kinds are in the request dump already.
+    // Failed answers of the other kinds are in the request dump already. A message may hold the
+    // answer's text (an answer that does not parse), so it is masked like a dumped body.
     const std::type_info& kind = typeid(exception);
     if (kind == typeid(NimbException) || kind == typeid(NimbJsonException)) {
         log("on task exception:-{", kLogFailure);
-        log("code: " + toString(exception.getCode()) + ", result:" + orUnknown(exception.getResult()) +
-                ", message: " + orUnknown(exception.getMessage()),
+        log("code: " + toString(exception.getCode()) +
+                ", result:" + orUnknown(maskSecrets(toString(exception.getResult()))) +
+                ", message: " + orUnknown(maskSecrets(exception.getMessage())),
             kLogInfo);
         log("}-", kLogInfo);
     }

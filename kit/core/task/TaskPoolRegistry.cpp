@@ -144,4 +144,37 @@ void TaskPoolRegistry::shutdown() {
     }
 }
 
+bool TaskPoolRegistry::waitForIdle(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::vector<PelloraThreadPool*> pools;
+        {
+            std::lock_guard<MutexHolder> guard(lock_);
+            for (const std::unique_ptr<PelloraThreadPool>& pool : pools_) {
+                if (pool) {
+                    pools.push_back(pool.get());
+                }
+            }
+        }
+        // Idle when one round finds every pool done at once: a task of one pool may queue work
+        // on another that was already waited for.
+        bool wasIdle = true;
+        for (PelloraThreadPool* pool : pools) {
+            if (pool->pool().waitForDone(0)) {
+                continue;
+            }
+            wasIdle = false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !pool->pool().waitForDone(static_cast<int>(left.count()))) {
+                return false;
+            }
+        }
+        if (wasIdle) {
+            NimbRunnable::syncWithFinishedTasks();
+            return true;
+        }
+    }
+}
+
 }  // namespace pellora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 #include "core/util/MutexHolder.h"
@@ -32,6 +33,11 @@ public:
     // Sets the stop flag, then waits until every existing pool has run (or cancelled) all its tasks.
     // Must not be called on a pool thread; there it only sets the flag.
     void shutdown();
+
+    // Waits until no pool has a task queued or running, tasks queued by finishing tasks included;
+    // false on time-out. For readers of what background work left behind, such as tests; never
+    // called on a pool thread.
+    bool waitForIdle(std::chrono::milliseconds timeout);
 
     static bool isStopped();
     static int poolIndexForType(int type);

@@ -5,6 +5,9 @@
 #include "core/transport/CurlHandlePool.h"
 #include "core/transport/HttpResponse.h"
 #include "core/transport/NetworkSettings.h"
+#include "core/transport/RedirectRule.h"
+#include "core/util/HeaderNames.h"
+#include "core/util/TextUtil.h"
 #include "core/util/UrlUtil.h"
 
 #include <memory>
@@ -80,7 +83,7 @@ bool CurlTransfer::appendHeader(const std::string& line) {
     return true;
 }
 
-void CurlTransfer::setBody(const char* data, int size, bool isFile) {
+void CurlTransfer::setBody(const char* data, int64_t size, bool isFile) {
     if (data != nullptr && size > 0) {
         body_.assign(data, static_cast<size_t>(size));
     } else {
@@ -88,6 +91,21 @@ void CurlTransfer::setBody(const char* data, int size, bool isFile) {
     }
     bodySize_ = size;
     bodyIsFile_ = isFile;
+}
+
+void CurlTransfer::setLowSpeedLimit(long bytesPerSecond, long seconds) {
+    lowSpeedBytes_ = bytesPerSecond;
+    lowSpeedSeconds_ = seconds;
+}
+
+bool CurlTransfer::carriesCredentials() const {
+    for (const curl_slist* item = headers_; item != nullptr; item = item->next) {
+        const std::string line = item->data;
+        if (isCredentialHeader(line.substr(0, line.find(':')))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CurlTransfer::setTimeouts(int total, int connect) {
@@ -116,8 +134,7 @@ int CurlTransfer::performPooled(HttpResponse& response, bool followLocation) {
     } else {
         handle = curl_easy_init();
     }
-    // Without a handle this fails like the first option of the setup does.
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, followLocation ? 1L : 0L);
+    followLocation_ = followLocation;
     const int code = setupAndPerform(response, handle);
     if (code == CURLE_OK) {
         if (!pool.put(key, handle)) {
@@ -146,7 +163,15 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     if (connectTimeout_ != 0) {
         PELLORA_SETOPT(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout_));
     }
-    CURLcode code = applyProxy(handle);
+    if (lowSpeedBytes_ > 0 && lowSpeedSeconds_ > 0) {
+        PELLORA_SETOPT(handle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes_);
+        PELLORA_SETOPT(handle, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds_);
+    }
+    CURLcode code = applyRedirectLimits(handle);
+    if (code != CURLE_OK) {
+        return code;
+    }
+    code = applyProxy(handle);
     if (code != CURLE_OK) {
         return code;
     }
@@ -190,7 +215,14 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
         PELLORA_SETOPT(handle, CURLOPT_NOPROGRESS, 0L);
     }
 
-    const CURLcode result = curl_easy_perform(handle);
+    RedirectRule redirectRule(url_, carriesCredentials());
+    response.setRedirectRule(followLocation_ ? &redirectRule : nullptr);
+    CURLcode result = curl_easy_perform(handle);
+    response.setRedirectRule(nullptr);
+    // A refused redirect ends the exchange at its answer: that answer is the result.
+    if (result == CURLE_WRITE_ERROR && response.isRedirectRefused()) {
+        result = CURLE_OK;
+    }
 
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -211,8 +243,25 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     if (curl_easy_getinfo(handle, CURLINFO_LOCAL_PORT, &port) == CURLE_OK) {
         addressInfo_.localPort = static_cast<int>(port);
     }
+    char* redirect = nullptr;
+    const bool redirects = curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK;
+    redirectUrl_ = redirects && redirect != nullptr ? redirect : "";
     response.finish(result, static_cast<int>(status));
     return result;
+}
+
+CURLcode CurlTransfer::applyRedirectLimits(CURL* handle) {
+    PELLORA_SETOPT(handle, CURLOPT_FOLLOWLOCATION, followLocation_ ? 1L : 0L);
+    if (!followLocation_) {
+        return CURLE_OK;
+    }
+    PELLORA_SETOPT(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // libcurl's own guard against leaving https, besides the rule checked at each answer; it never
+    // sends the credentials it manages to another host either.
+    const bool secure = equalsNoCaseAt(url_, 0, "https:");
+    PELLORA_SETOPT(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    PELLORA_SETOPT(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    return CURLE_OK;
 }
 
 CURLcode CurlTransfer::applyProxy(CURL* handle) {
@@ -268,13 +317,13 @@ CURLcode CurlTransfer::applyMethod(CURL* handle) {
 }
 
 CURLcode CurlTransfer::applyBody(CURL* handle) {
-    if (bodySize_ <= 0) {
+    if (body_.empty()) {
         PELLORA_SETOPT(handle, CURLOPT_POSTFIELDS, "");
         return CURLE_OK;
     }
     // libcurl does not copy the bytes: it points at this transfer's own copy.
+    PELLORA_SETOPT(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
     PELLORA_SETOPT(handle, CURLOPT_POSTFIELDS, body_.data());
-    PELLORA_SETOPT(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(bodySize_));
     return CURLE_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,9 @@ public:
     void setMethod(int method) { method_ = method; }
     int getMethod() const { return method_; }
     // A copy of the bytes; for a file, its path.
-    void setBody(const char* data, int size, bool isFile);
+    void setBody(const char* data, int64_t size, bool isFile);
     std::string getBodyData() const { return body_; }
-    int getBodySize() const { return bodySize_; }
+    int64_t getBodySize() const { return bodySize_; }
     bool isBodyFile() const { return bodyIsFile_; }
 
     // Seconds; 0 leaves the option unset.
@@ -69,6 +70,17 @@ public:
     void setMaxSendSpeed(long long bytesPerSecond) { maxSendSpeed_ = bytesPerSecond; }
     long long getMaxRecvSpeed() const { return maxRecvSpeed_; }
     long long getMaxSendSpeed() const { return maxSendSpeed_; }
+    // The exchange fails once fewer than bytesPerSecond arrived for seconds; 0 sets no limit.
+    void setLowSpeedLimit(long bytesPerSecond, long seconds);
+    long getLowSpeedBytes() const { return lowSpeedBytes_; }
+    long getLowSpeedSeconds() const { return lowSpeedSeconds_; }
+
+    // At most this many redirects in a followed exchange.
+    static constexpr long kMaxRedirects = 5;
+    // True when a header line names a credential of the service (HeaderNames.h).
+    bool carriesCredentials() const;
+    // Where the last answer redirects to, as libcurl resolved its Location; "" when nowhere.
+    const std::string& getRedirectUrl() const { return redirectUrl_; }
 
     // libcurl's text for the last failure, "" when it wrote none.
     const char* getErrorBuffer() const { return errorBuffer_; }
@@ -76,7 +88,8 @@ public:
     CurlAddressInfo getAddressInfo() const { return addressInfo_; }
 
     // One exchange on a pooled handle of the URL's host; libcurl's code. A handle goes back to the
-    // pool only after success; a failure discards every pooled handle of the host.
+    // pool only after success; a failure discards every pooled handle of the host. Redirects are
+    // followed only as RedirectRule allows; a refused one leaves its answer as the result.
     int performPooled(HttpResponse& response, bool followLocation);
     // Sets the options in order and performs; the first option that fails ends it with its code.
     int setupAndPerform(HttpResponse& response, CURL* handle);
@@ -89,13 +102,14 @@ private:
     CURLcode applyMethod(CURL* handle);
     CURLcode applyBody(CURL* handle);
     CURLcode applyConnectAddress(CURL* handle);
+    CURLcode applyRedirectLimits(CURL* handle);
     void freeConnectTo();
 
     std::string url_;
     curl_slist* headers_ = nullptr;
     int method_ = kMethodNone;
     std::string body_;
-    int bodySize_ = 0;
+    int64_t bodySize_ = 0;
     bool bodyIsFile_ = false;
     StdioFile uploadFile_;
     char errorBuffer_[CURL_ERROR_SIZE];
@@ -114,6 +128,10 @@ private:
     long long progressTotal_ = 0;
     long long maxRecvSpeed_ = -1;
     long long maxSendSpeed_ = -1;
+    long lowSpeedBytes_ = 0;
+    long lowSpeedSeconds_ = 0;
+    bool followLocation_ = false;
+    std::string redirectUrl_;
 };
 
 // libcurl callbacks; the user pointers are the response, the debug record and the transfer.

@@ -1,7 +1,9 @@
 #include "core/transport/HttpResponse.h"
 
+#include "core/transport/RedirectRule.h"
 #include "core/util/FileUtil.h"
 #include "core/util/Gzip.h"
+#include "core/util/HeaderNames.h"
 #include "core/util/StdioFile.h"
 #include "core/util/TextUtil.h"
 
@@ -53,6 +55,11 @@ size_t HttpResponse::onData(const char* data, size_t n) {
     // The status line has been seen before the first body byte: only a 2xx body belongs in the file.
     const bool toFile = writesToFile_ && answerStatus_ >= 200 && answerStatus_ <= 299;
     if (!toFile) {
+        if (n > memoryLimit_ - body_.size()) {
+            exceedsMemoryLimit_ = true;
+            body_.clear();
+            return 0;
+        }
         body_.append(data, n);
         return n;
     }
@@ -67,6 +74,9 @@ size_t HttpResponse::onHeader(const char* data, size_t n) {
     headers_.emplace_back(data, n);
     if (isStatusLine(data, n)) {
         startAnswer(data, n);
+    } else if (refusesRedirect(data, n)) {
+        redirectRefused_ = true;
+        return 0;
     } else if (!gzipDecided_) {
         const int match = matchHeader(data, n, "Content-Encoding", "gzip");
         if (match >= 0) {
@@ -84,6 +94,16 @@ void HttpResponse::startAnswer(const char* line, size_t n) {
     discardBody();
 }
 
+bool HttpResponse::refusesRedirect(const char* line, size_t n) {
+    const bool redirect = answerStatus_ >= 300 && answerStatus_ <= 399 && answerStatus_ != 304;
+    if (redirectRule_ == nullptr || !redirect) {
+        return false;
+    }
+    const std::string text = trim(std::string(line, n));
+    const std::string name = headerLineName(text);
+    return equalsNoCase(name, "Location") && !redirectRule_->follow(trim(text.substr(name.size() + 1)));
+}
+
 void HttpResponse::discardBody() {
     body_.clear();
     gzipDecided_ = false;
@@ -94,7 +114,11 @@ void HttpResponse::finish(int curlCode, int status) {
     curlCode_ = curlCode;
     status_ = status;
     if (isGzip()) {
-        body_ = gunzip(body_);
+        std::string inflated;
+        if (gunzip(body_, memoryLimit_, inflated) == GunzipResult::kTooLarge) {
+            exceedsMemoryLimit_ = true;
+        }
+        body_ = std::move(inflated);
     }
     // A redirect is followed next on the same response; its answer still goes to the file.
     const bool followsRedirect = curlCode == 0 && (status == 301 || status == 302);

@@ -1,12 +1,34 @@
 #include "core/transport/Request.h"
 
+#include <cstring>
+
 #include "core/logging/ReqResDumper.h"
 #include "core/transport/NetworkSettings.h"
 #include "core/transport/NimbException.h"
+#include "core/transport/RedirectRule.h"
+#include "core/transport/TransferLimits.h"
 #include "core/util/StdioFile.h"
+#include "core/util/TextUtil.h"
 #include "core/util/UrlUtil.h"
 
 namespace pellora {
+
+namespace {
+
+bool holdsLineBreak(const char* text) {
+    return text != nullptr && std::strpbrk(text, "\r\n") != nullptr;
+}
+
+bool isFollowedRedirect(int status) {
+    return status == 301 || status == 302;
+}
+
+std::string overLimitText(const char* what, int64_t limit) {
+    return std::string(what) + " larger than the limit of " + toString(static_cast<long long>(limit)) +
+           " bytes";
+}
+
+}  // namespace
 
 Request::Request(const std::string& tag) {
     info_.tag = tag;
@@ -21,6 +43,10 @@ Request& Request::setUrl(const std::string& url) {
 }
 
 Request& Request::addHeader(const char* name, const char* value) {
+    // A line break would let the text add header lines of its own.
+    if (holdsLineBreak(name) || holdsLineBreak(value)) {
+        throw NimbException("line break in header " + toString(name));
+    }
     std::string line = name != nullptr ? name : "";
     line += ':';
     line += value != nullptr ? value : "";
@@ -43,15 +69,24 @@ void Request::setGet() {
     transfer_.setBody(nullptr, 0, false);
 }
 
+void Request::setBody(const RequestBody& body, bool isFile) {
+    // Refused before anything is copied or sent.
+    const int64_t limit = TransferLimits::fromDeployment().maxMemoryBody;
+    if (!isFile && body.getSize() > limit) {
+        throw NimbException(overLimitText("request body", limit));
+    }
+    transfer_.setBody(body.getData(), body.getSize(), isFile);
+}
+
 void Request::setPost(const RequestBody& body) {
     transfer_.setMethod(kMethodPost);
-    transfer_.setBody(body.getData(), body.getSize(), false);
+    setBody(body, false);
     info_.uploadLimited = body.isBinary();
 }
 
 void Request::setPut(const RequestBody& body) {
     transfer_.setMethod(kMethodPut);
-    transfer_.setBody(body.getData(), body.getSize(), body.isFile());
+    setBody(body, body.isFile());
     info_.uploadLimited = body.isBinary();
 }
 
@@ -62,7 +97,7 @@ void Request::setDelete() {
 
 void Request::setDelete(const RequestBody& body) {
     transfer_.setMethod(kMethodDelete);
-    transfer_.setBody(body.getData(), body.getSize(), false);
+    setBody(body, false);
     info_.uploadLimited = false;
 }
 
@@ -162,6 +197,9 @@ void Request::execute(HttpResponse& response) {
     const int downloadLimit = settings.getDownloadSpeedLimit();
     transfer_.setMaxSendSpeed(info_.uploadLimited && uploadLimit >= 0 ? uploadLimit * 1024LL : -1);
     transfer_.setMaxRecvSpeed(info_.downloadLimited && downloadLimit >= 0 ? downloadLimit * 1024LL : -1);
+    const TransferLimits limits = TransferLimits::fromDeployment();
+    transfer_.setLowSpeedLimit(limits.lowSpeedBytes, limits.lowSpeedSeconds);
+    response.setMemoryLimit(static_cast<size_t>(limits.maxMemoryBody));
 
     // Sending an empty body in place of a file that cannot be read would store an empty object.
     if (transfer_.getMethod() == kMethodPut && transfer_.isBodyFile()) {
@@ -173,13 +211,18 @@ void Request::execute(HttpResponse& response) {
 
     info_.start.reset();
     int code = transfer_.performPooled(response, false);
-    if (code == CURLE_OK && (response.getStatus() == 301 || response.getStatus() == 302)) {
+    // A redirect the rule refuses is not followed: its answer stays the result.
+    if (code == CURLE_OK && isFollowedRedirect(response.getStatus()) &&
+        RedirectRule(url_, transfer_.carriesCredentials()).follow(transfer_.getRedirectUrl())) {
         response.discardBody();
         code = transfer_.performPooled(response, true);
     }
     info_.end.reset();
 
     ReqResDumper::dump(*this, response, transfer_);
+    if (response.exceedsMemoryLimit()) {
+        throw NimbException(overLimitText("answer body", limits.maxMemoryBody));
+    }
     throwIfCurlError(code, response.getStatus());
 }
 

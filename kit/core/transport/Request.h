@@ -44,11 +44,14 @@ public:
 
     Request& setUrl(const std::string& url);
     // Appends "name:value" (no blank after the colon; null counts as empty). Throws NimbException
-    // "curl addHeader return NULL" when libcurl cannot append it.
+    // when the name or value holds CR or LF, and "curl addHeader return NULL" when libcurl cannot
+    // append it.
     Request& addHeader(const char* name, const char* value);
     Request& addHeader(const char* name, const std::string& value);
     Request& addHeader(const char* name, bool value);
 
+    // A body held in memory beyond the deployment's memory limit (TransferLimits.h) throws
+    // NimbException naming the limit before anything is copied; a file body is never limited.
     void setGet();
     // The body is copied; it is never a file. Binary bodies are upload-limited.
     void setPost(const RequestBody& body);
@@ -83,7 +86,8 @@ public:
     std::string getMethodName() const;
     RequestInfo getInfo() const { return info_; }
 
-    // Body in memory.
+    // Body in memory. An answer body (or its inflated form) past the memory limit fails the exchange
+    // with NimbException naming the limit.
     HttpResponse perform();
     // Body in memory, download speed limit applied.
     HttpResponse performDownload();
@@ -94,6 +98,7 @@ public:
     const CurlTransfer& getTransfer() const { return transfer_; }
 
 private:
+    void setBody(const RequestBody& body, bool isFile);
     void execute(HttpResponse& response);
     void throwIfCurlError(int code, int status) const;
 

@@ -10,14 +10,14 @@ const char* const kJsonContentType = "application/json; charset=utf-8";
 
 RequestBody::RequestBody() : contentType_(kJsonContentType) {}
 
-RequestBody::RequestBody(const std::string& contentType, const char* bytes, int size, int kind)
+RequestBody::RequestBody(const std::string& contentType, const char* bytes, int64_t size, int kind)
     : contentType_(contentType), external_(bytes), size_(size), kind_(kind) {}
 
 RequestBody::RequestBody(const std::string& contentType, const std::string& data, int kind)
-    : contentType_(contentType), data_(data), size_(static_cast<int>(data.size())), kind_(kind) {}
+    : contentType_(contentType), data_(data), size_(static_cast<int64_t>(data.size())), kind_(kind) {}
 
 RequestBody::RequestBody(const JsonQtValue& value)
-    : contentType_(kJsonContentType), data_(jsonToString(value)), size_(static_cast<int>(data_.size())) {}
+    : contentType_(kJsonContentType), data_(jsonToString(value)), size_(static_cast<int64_t>(data_.size())) {}
 
 const char* RequestBody::getData() const {
     return external_ != nullptr ? external_ : data_.c_str();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pellora {
@@ -15,7 +16,7 @@ public:
     // An empty JSON text body.
     RequestBody();
     // Refers to the caller's bytes; copies nothing.
-    RequestBody(const std::string& contentType, const char* bytes, int size, int kind);
+    RequestBody(const std::string& contentType, const char* bytes, int64_t size, int kind);
     // Owns a copy of data; the size is its length.
     RequestBody(const std::string& contentType, const std::string& data, int kind);
     // The compact JSON text of value.
@@ -24,7 +25,7 @@ public:
     const std::string& getContentType() const { return contentType_; }
     // The caller's bytes when set, else the owned data.
     const char* getData() const;
-    int getSize() const { return size_; }
+    int64_t getSize() const { return size_; }
     int getKind() const { return kind_; }
     bool isBinary() const { return kind_ == kFile || kind_ == kBytes; }
     bool isFile() const { return kind_ == kFile; }
@@ -33,7 +34,7 @@ private:
     std::string contentType_;
     std::string data_;
     const char* external_ = nullptr;
-    int size_ = 0;
+    int64_t size_ = 0;
     int kind_ = kText;
 };
 

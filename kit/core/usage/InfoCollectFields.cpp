@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "core/crypto/Md5Hash.h"
+#include "core/logging/DumpMasking.h"
 #include "core/platform/NetworkAlive.h"
 #include "core/transport/NimbException.h"
 #include "core/util/FileUtil.h"
@@ -78,8 +79,9 @@ std::string errorDetail(const std::exception& exception) {
     if (!message || !*message) {
         return "fail detail is null !";
     }
+    // The message may hold an answer's text: its credentials never leave the machine.
     // Counted in UTF-8 characters, so a cut never splits one.
-    std::string detail(message);
+    std::string detail = maskSecrets(message);
     std::size_t characters = 0;
     for (std::size_t i = 0; i < detail.size(); ++i) {
         const bool continuation = (static_cast<unsigned char>(detail[i]) & 0xC0) == 0x80;

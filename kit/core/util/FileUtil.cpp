@@ -3,12 +3,14 @@
 #include "core/util/TextUtil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,22 @@ bool makePath(const std::string& folder) {
         return false;
     }
     return QDir().mkpath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+}
+
+bool makeOwnerOnlyPath(const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    const QString path = QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+    const QByteArray local = QFile::encodeName(path);
+    // Made with the final permissions, so nothing can be put in it meanwhile.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return false;
+    }
+    if (mkdir(local.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return chmod(local.constData(), S_IRWXU) == 0;
 }
 
 bool fileExists(const std::string& localPath) {

@@ -25,6 +25,9 @@ int writeFileWithRetry(const std::string& path, const std::string& data, FileOpe
 
 // Creates the folder with all missing parents.
 bool makePath(const std::string& folder);
+// makePath, and the folder itself (not its parents) made readable by its owner only (0700),
+// whatever the umask; also when it existed already.
+bool makeOwnerOnlyPath(const std::string& folder);
 // The path in the local 8-bit encoding; true when a stat of it succeeds.
 bool fileExists(const std::string& localPath);
 bool isDirectory(const std::string& path);

@@ -1,6 +1,8 @@
 #include "core/util/StdioFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pellora {
 
@@ -21,6 +23,22 @@ const char* stdioMode(FileOpenMode mode) {
             return binary ? "ab+" : "a+";
         default:
             return nullptr;
+    }
+}
+
+// open(2) flags of a writing stdio mode; -1 for a reading one.
+int writeFlags(FileOpenMode mode) {
+    switch (mode & ~kFileModeBinary) {
+        case 2:
+            return O_WRONLY | O_CREAT | O_TRUNC;
+        case 3:
+            return O_RDWR | O_CREAT | O_TRUNC;
+        case 4:
+            return O_WRONLY | O_CREAT | O_APPEND;
+        case 7:
+            return O_RDWR | O_CREAT | O_APPEND;
+        default:
+            return -1;
     }
 }
 
@@ -51,7 +69,31 @@ bool StdioFile::open(FileOpenMode mode) {
         return false;
     }
     // Paths are UTF-8 and have no length limit worth a second, prefixed attempt here.
-    file_ = std::fopen(path_.c_str(), stdio);
+    return adopt(std::fopen(path_.c_str(), stdio));
+}
+
+bool StdioFile::openOwnerOnly(FileOpenMode mode) {
+    const int flags = writeFlags(mode);
+    if (flags < 0 || file_ != nullptr) {
+        return open(mode);
+    }
+    if (path_.empty()) {
+        return false;
+    }
+    const int fd = ::open(path_.c_str(), flags | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        return false;
+    }
+    FILE* file = nullptr;
+    if (fchmod(fd, S_IRUSR | S_IWUSR) != 0 || (file = fdopen(fd, stdioMode(mode))) == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    return adopt(file);
+}
+
+bool StdioFile::adopt(FILE* file) {
+    file_ = file;
     if (file_ == nullptr) {
         return false;
     }

@@ -29,6 +29,9 @@ public:
 
     // False for an empty path, an unknown mode or a folder; true when already open.
     bool open(FileOpenMode mode);
+    // Like open; a writing mode creates the file readable by its owner only (0600), whatever the
+    // umask, and narrows an existing file to that too.
+    bool openOwnerOnly(FileOpenMode mode);
     bool isOpen() const { return file_ != nullptr; }
     // fclose's result; 0 when not open.
     int close();
@@ -43,6 +46,8 @@ public:
     FILE* getFile() const { return file_; }
 
 private:
+    bool adopt(FILE* file);
+
     FILE* file_ = nullptr;
     std::string path_;
 };

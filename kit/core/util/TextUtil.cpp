@@ -78,6 +78,13 @@ bool removeChar(std::string& text, char ch) {
     return text.size() != before;
 }
 
+std::string headerSafeText(const char* text) {
+    std::string out = text != nullptr ? text : "";
+    removeChar(out, '\r');
+    removeChar(out, '\n');
+    return out;
+}
+
 int stringToInt(const std::string& text) {
     const int64_t value = stringToInt64(text);
     if (value > INT_MAX) {
@@ -176,6 +183,17 @@ void splitString(const std::string& text, char delimiter, std::vector<std::strin
     while (std::getline(stream, piece, delimiter)) {
         out.push_back(piece);
     }
+}
+
+std::string joinTexts(const std::vector<std::string>& texts, char separator) {
+    std::string joined;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            joined += separator;
+        }
+        joined += texts[i];
+    }
+    return joined;
 }
 
 std::string toLowerRange(const std::string& text, unsigned position, unsigned length) {

@@ -27,7 +27,7 @@ TEST(LinkSecretMaskingTest, AccessCodesAndShareIdsAreMasked) {
         // Other link paths and names that merely contain the word stay.
         {"https://d.test/api/v3/links/sid-a1/members/31", "https://d.test/api/v3/links/sid-a1/members/31"},
         {"https://d.test/api/v3/links/create_info", "https://d.test/api/v3/links/create_info"},
-        {"https://d.test/x?ssid=t&jov_sid=j", "https://d.test/x?ssid=t&jov_sid=#"},
+        {"https://d.test/x?sidebar=t&jov_sid=j", "https://d.test/x?sidebar=t&jov_sid=#"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(maskSecrets(c.text), c.masked) << c.text;

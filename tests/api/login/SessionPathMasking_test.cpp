@@ -21,7 +21,8 @@ TEST(SessionPathMaskingTest, TheSegmentAfterTheSessionPathIsMasked) {
         {"https://a.test/api/session/exchange/t%2b1%2f", "https://a.test/api/session/exchange/########"},
         {"https://a.test/api/session/", "https://a.test/api/session/"},
         {"https://a.test/api/sessions/AbC", "https://a.test/api/sessions/AbC"},
-        {"https://a.test/api/v3/authed/users?ssid=t", "https://a.test/api/v3/authed/users?ssid=t"},
+        // The sign-in ticket is a credential of its own.
+        {"https://a.test/api/v3/authed/users?ssid=t", "https://a.test/api/v3/authed/users?ssid=#"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(maskSecrets(c.url), c.masked) << c.url;

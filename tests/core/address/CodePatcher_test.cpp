@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/address/CodeProtectGuard.h"
 #include "core/address/NearCodePage.h"
+#include "support/ThreadProbe.h"
 
 namespace pellora {
 namespace {
@@ -60,6 +66,7 @@ TEST_F(CodePatcherTest, PatchedFunctionRunsTheDetourAndTheTrampolineTheOriginal)
         const char* name;
         Bytes code;
         long (*expected)(int);
+        bool makesCalls = false;  // the trampoline can never be filled again
     } cases[] = {
         {"mov eax, 42; ret", {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3}, [](int) { return 42L; }},
         {"endbr64 first",
@@ -76,7 +83,8 @@ TEST_F(CodePatcherTest, PatchedFunctionRunsTheDetourAndTheTrampolineTheOriginal)
         // call +0x1B (to offset 0x20: mov eax, 41; ret); add eax, 1; ret
         {"call in the prologue",
          {0xE8, 0x1B, 0x00, 0x00, 0x00, 0x83, 0xC0, 0x01, 0xC3},
-         [](int) { return 42L; }},
+         [](int) { return 42L; },
+         true},
     };
     const Bytes constant = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
     const Bytes helper = {0x31, 0xC0, 0xB8, 0x29, 0x00, 0x00, 0x00, 0xC3};  // at 0x20: ...; mov eax, 41; ret
@@ -93,6 +101,7 @@ TEST_F(CodePatcherTest, PatchedFunctionRunsTheDetourAndTheTrampolineTheOriginal)
 
         ASSERT_EQ(installDetour(trampoline(), function(), replacementCode()), DetourResult::kOk);
         EXPECT_EQ(function()[0], 0xE9);
+        EXPECT_EQ(trampolineMakesCalls(trampoline()), c.makesCalls);
         for (int value : {0, 3}) {
             EXPECT_EQ(call(function(), value), 1000 + value);
             EXPECT_EQ(call(trampoline(), value), c.expected(value));
@@ -162,6 +171,114 @@ TEST_F(CodePatcherTest, RemovalChecksThatThePatchIsStillItsOwn) {
     EXPECT_EQ(removeDetour(trampoline(), replacementCode()), DetourResult::kInvalidBlock)
         << "a second removal finds the original code";
     EXPECT_EQ(Bytes(function(), function() + 6), original);
+}
+
+// read(fd, buffer, count) whose syscall lies inside the bytes a patch replaces:
+// xor eax, eax; syscall; nop; ret.
+const Bytes kReadCode = {0x31, 0xC0, 0x0F, 0x05, 0x90, 0xC3};
+constexpr size_t kSyscallOffset = 2;
+using ReadFunction = long (*)(int, void*, size_t);
+
+// A thread blocked in a read that code under test runs; the read ends when the byte is sent.
+class BlockedReader {
+public:
+    explicit BlockedReader(const uint8_t* code) {
+        if (pipe(fds_) != 0) {
+            return;
+        }
+        thread_ = std::thread([this, code] {
+            id_ = test::currentThreadId();
+            result_ = reinterpret_cast<ReadFunction>(const_cast<uint8_t*>(code))(fds_[0], &received_, 1);
+        });
+        while (id_.load() == 0) {
+            std::this_thread::yield();
+        }
+        test::waitUntilBlockedAt(id_, reinterpret_cast<uintptr_t>(code + kSyscallOffset + 2));
+    }
+    ~BlockedReader() {
+        finish();
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+
+    // Sends the byte and returns what the read returned.
+    long finish() {
+        if (thread_.joinable()) {
+            EXPECT_EQ(write(fds_[1], "r", 1), 1);
+            thread_.join();
+        }
+        return result_;
+    }
+    char received() const { return received_; }
+
+private:
+    int fds_[2] = {-1, -1};
+    std::atomic<pid_t> id_{0};
+    long result_ = -1;
+    char received_ = 0;
+    std::thread thread_;
+};
+
+// A thread stopped inside the bytes the jump replaces would resume in the middle of the jump: it
+// goes on at its instruction's copy in the trampoline instead.
+TEST_F(CodePatcherTest, ThreadInsideThePatchedBytesGoesOnInTheTrampoline) {
+    put(kFunction, kReadCode);
+    BlockedReader reader(function());
+    ASSERT_EQ(installDetour(trampoline(), function(), replacementCode()), DetourResult::kOk);
+    EXPECT_EQ(function()[0], 0xE9);
+    EXPECT_EQ(reader.finish(), 1);
+    EXPECT_EQ(reader.received(), 'r');
+    EXPECT_EQ(removeDetour(trampoline(), replacementCode()), DetourResult::kOk);
+}
+
+// On removal a thread inside the trampoline goes back into the function, so the slot can be
+// filled again (here with int3) without the thread ever running it.
+TEST_F(CodePatcherTest, ThreadInsideTheTrampolineGoesBackOnRemoval) {
+    put(kFunction, kReadCode);
+    const Bytes original(function(), function() + kReadCode.size());
+    ASSERT_EQ(installDetour(trampoline(), function(), replacementCode()), DetourResult::kOk);
+    BlockedReader reader(trampoline());
+    ASSERT_EQ(removeDetour(trampoline(), replacementCode()), DetourResult::kOk);
+    EXPECT_EQ(Bytes(function(), function() + kReadCode.size()), original);
+    put(kTrampoline, Bytes(kTrampolineSize, 0xCC));
+    EXPECT_EQ(reader.finish(), 1);
+    EXPECT_EQ(reader.received(), 'r');
+}
+
+// A thread that cannot be stopped (it blocks signals) might be anywhere: nothing is written, and
+// the patch already in place stays.
+TEST_F(CodePatcherTest, NothingIsWrittenWhileAThreadCannotBeStopped) {
+    constexpr auto kTimeout = std::chrono::milliseconds(100);
+    put(kFunction, {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3});
+    const Bytes original(function(), function() + 6);
+    {
+        test::SignalBlockingThread blocking;
+        EXPECT_EQ(installDetour(trampoline(), function(), replacementCode(), kTimeout),
+                  DetourResult::kThreadsNotStopped);
+        EXPECT_EQ(Bytes(function(), function() + 6), original);
+        EXPECT_EQ(removeDetour(trampoline(), replacementCode()), DetourResult::kInvalidHandle)
+            << "the slot holds no patch";
+    }
+    ASSERT_EQ(installDetour(trampoline(), function(), replacementCode()), DetourResult::kOk);
+    const Bytes patched(function(), function() + 6);
+    {
+        test::SignalBlockingThread blocking;
+        EXPECT_EQ(removeDetour(trampoline(), replacementCode(), kTimeout), DetourResult::kThreadsNotStopped);
+        EXPECT_EQ(Bytes(function(), function() + 6), patched);
+        EXPECT_EQ(call(function(), 3), 1003);
+    }
+    EXPECT_EQ(removeDetour(trampoline(), replacementCode()), DetourResult::kOk);
+    EXPECT_EQ(Bytes(function(), function() + 6), original);
+}
+
+// A patch that has to stay while its detour goes away runs the original from then on.
+TEST_F(CodePatcherTest, DisarmedPatchRunsTheOriginal) {
+    put(kFunction, {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3});
+    ASSERT_EQ(installDetour(trampoline(), function(), replacementCode()), DetourResult::kOk);
+    ASSERT_EQ(call(function(), 3), 1003);
+    ASSERT_TRUE(disarmDetour(trampoline()));
+    EXPECT_EQ(function()[0], 0xE9) << "the jump stays";
+    EXPECT_EQ(call(function(), 3), 42);
 }
 
 TEST_F(CodePatcherTest, ResolvesImportThunksAndJumps) {

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include "core/address/HttpDns.h"
+#include "core/address/RsaAnswerKey.h"
 #include "support/HttpDnsAnswerKey.h"
 
 namespace pellora {
@@ -40,12 +44,19 @@ protected:
     QTemporaryDir folder_;
 };
 
-TEST_F(HttpDnsCacheTest, CacheTextIsExactlyOneLine) {
+TEST_F(HttpDnsCacheTest, CacheTextIsExactlyOneLineOfJson) {
     EXPECT_EQ(httpDnsCacheText("account.pellora.test", {"10.0.0.1", "10.0.0.2", "10.0.0.3"}, 1700000600),
-              "[{\"ip\":\"10.0.0.1;10.0.0.2;10.0.0.3\", \"domain\": \"account.pellora.test\", \"ttl\": "
-              "\"1700000600\"}]");
+              "[{\"domain\":\"account.pellora.test\",\"ip\":\"10.0.0.1;10.0.0.2;10.0.0.3\","
+              "\"ttl\":\"1700000600\"}]");
     EXPECT_EQ(httpDnsCacheText("h.pellora.test", {"10.0.0.1"}, -5),
-              "[{\"ip\":\"10.0.0.1\", \"domain\": \"h.pellora.test\", \"ttl\": \"-5\"}]");
+              "[{\"domain\":\"h.pellora.test\",\"ip\":\"10.0.0.1\",\"ttl\":\"-5\"}]");
+    // Quotes in a text stay inside its member: it cannot close the entry and forge one of its own.
+    const std::string text =
+        httpDnsCacheText("h.pellora.test", {R"(10.0.0.1", "ttl": "4102444800"}, {"ip": "x)"}, 7);
+    Strings addresses;
+    int ttl = 0;
+    writeBytes(folder() + "h.pellora.test", text);
+    EXPECT_FALSE(readHttpDnsCache("h.pellora.test", addresses, ttl, folder())) << text;
 }
 
 TEST_F(HttpDnsCacheTest, ExpiryIsThe32BitSumOfNowAndTtl) {
@@ -74,10 +85,9 @@ TEST_F(HttpDnsCacheTest, WriteReplacesTheFileWithOneLine) {
     const std::string bytes = readBytes(path);
     bool matched = false;
     for (int64_t at = before; at <= after; ++at) {
-        matched = matched || bytes ==
-                                 "[{\"ip\":\"10.0.0.1;10.0.0.2\", \"domain\": \"account.pellora.test\", "
-                                 "\"ttl\": \"" +
-                                     std::to_string(at + 600) + "\"}]";
+        matched = matched ||
+                  bytes == "[{\"domain\":\"account.pellora.test\",\"ip\":\"10.0.0.1;10.0.0.2\",\"ttl\":\"" +
+                               std::to_string(at + 600) + "\"}]";
     }
     EXPECT_TRUE(matched) << bytes;
 
@@ -201,8 +211,38 @@ protected:
 std::unique_ptr<test::HttpDnsAnswerKey> RsaAesDecryptTest::key_;
 std::unique_ptr<test::HttpDnsAnswerKey> RsaAesDecryptTest::otherKey_;
 
-TEST_F(RsaAesDecryptTest, KeyFileIsPkcs1Pem) {
-    EXPECT_EQ(key_->privateKeyPem().rfind("-----BEGIN RSA PRIVATE KEY-----", 0), 0u);
+// The PEM text of a private key in PKCS#8 form.
+std::string pkcs8Pem(EVP_PKEY* key) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
+    EXPECT_EQ(PEM_write_bio_PKCS8PrivateKey(out.get(), key, nullptr, nullptr, 0, nullptr, nullptr), 1);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(out.get(), &data);
+    return std::string(data, static_cast<size_t>(size));
+}
+
+TEST_F(RsaAesDecryptTest, TheAnswerKeyIsParsedOnceAndMustBeRsa) {
+    const std::string pem = key_->privateKeyPem();
+    const std::shared_ptr<const RsaAnswerKey> first = RsaAnswerKey::fromPem(pem);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(RsaAnswerKey::fromPem(pem), first) << "the same text is not parsed again";
+    EXPECT_NE(RsaAnswerKey::fromPem(otherKey_->privateKeyPem()), first);
+
+    // The same key in PKCS#8 form deciphers too; a key of another kind is none.
+    std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                 BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> rsa(
+        PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+    ASSERT_NE(rsa, nullptr);
+    const test::HttpDnsAnswerKey::Enciphered answer = key_->encipher("[{\"ip\":\"10.0.0.1\"}]");
+    std::string out;
+    EXPECT_TRUE(rsaAesDecrypt(answer.list, answer.sign, pkcs8Pem(rsa.get()), out));
+    EXPECT_EQ(out, "[{\"ip\":\"10.0.0.1\"}]");
+
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
+                                                           EVP_PKEY_free);
+    ASSERT_NE(ec, nullptr);
+    EXPECT_EQ(RsaAnswerKey::fromPem(pkcs8Pem(ec.get())), nullptr);
+    EXPECT_EQ(RsaAnswerKey::fromPem("not a key"), nullptr);
 }
 
 TEST_F(RsaAesDecryptTest, DeciphersTheServicesAnswer) {

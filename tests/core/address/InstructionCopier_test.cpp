@@ -32,6 +32,7 @@ struct Row {
     std::optional<int> ripOperand = std::nullopt;
     bool endsFlow = false;
     bool targetUnknown = false;
+    bool call = false;
 };
 
 constexpr size_t kSource = 0x100;
@@ -59,6 +60,7 @@ void checkRow(const Row& row, CodeMode mode) {
     EXPECT_EQ(info.copyLength, row.length);
     EXPECT_EQ(info.endsFlow, row.endsFlow);
     EXPECT_EQ(info.targetUnknown, row.targetUnknown);
+    EXPECT_EQ(info.call, row.call);
     EXPECT_EQ(info.target, row.target ? source + *row.target : nullptr);
     EXPECT_EQ(info.ripOperand, row.ripOperand ? source + *row.ripOperand : nullptr);
 
@@ -75,8 +77,8 @@ TEST(InstructionCopier, Ia32Instructions) {
     const Row rows[] = {
         // Relative branches: E8 and E9 5 bytes (3 with the operand-size override), short forms 2,
         // 0F 8x 6.
-        {{0xE8, 0x10, 0x00, 0x00, 0x00}, 5, 0x15},
-        {{0x66, 0xE8, 0x10, 0x00}, 4, 0x14},
+        {{0xE8, 0x10, 0x00, 0x00, 0x00}, 5, 0x15, std::nullopt, false, false, true},
+        {{0x66, 0xE8, 0x10, 0x00}, 4, 0x14, std::nullopt, false, false, true},
         {{0xE9, 0xF0, 0xFF, 0xFF, 0xFF}, 5, -0x0B, std::nullopt, true},
         {{0x66, 0xE9, 0x10, 0x00}, 4, 0x14, std::nullopt, true},
         {{0xEB, 0x05}, 2, 7, std::nullopt, true},
@@ -121,9 +123,11 @@ TEST(InstructionCopier, Ia32Instructions) {
         {{0xF7, 0x45, 0x08, 0x01, 0x00, 0x00, 0x00}, 7},
         {{0xF7, 0xD8}, 2},
         // FF: indirect call and jump.
-        {{0xFF, 0xD0}, 2, std::nullopt, std::nullopt, false, true},
+        {{0xFF, 0xD0}, 2, std::nullopt, std::nullopt, false, true, true},
         {{0xFF, 0xE0}, 2, std::nullopt, std::nullopt, true, true},
-        {{0xFF, 0x15, 0x78, 0x56, 0x34, 0x12}, 6, std::nullopt, std::nullopt, false, true},
+        {{0xFF, 0x15, 0x78, 0x56, 0x34, 0x12}, 6, std::nullopt, std::nullopt, false, true, true},
+        {{0xFF, 0x18}, 2, std::nullopt, std::nullopt, false, true, true},  // call far [eax]
+        {{0xFF, 0x28}, 2, std::nullopt, std::nullopt, true, true},         // jmp far [eax]
         {{0xFF, 0x30}, 2},
         // Prefixes and the two-byte map.
         {{0x64, 0xA1, 0x30, 0x00, 0x00, 0x00}, 6},
@@ -133,7 +137,7 @@ TEST(InstructionCopier, Ia32Instructions) {
         {{0x0F, 0x1F, 0x44, 0x00, 0x00}, 5},
         {{0x0F, 0xBA, 0xE0, 0x03}, 4},
         {{0x48}, 1},  // dec eax, not a REX prefix
-        {{0x9A, 0x78, 0x56, 0x34, 0x12, 0x08, 0x00}, 7, std::nullopt, std::nullopt, false, true},
+        {{0x9A, 0x78, 0x56, 0x34, 0x12, 0x08, 0x00}, 7, std::nullopt, std::nullopt, false, true, true},
         {{0xCC}, 1, std::nullopt, std::nullopt, false, true},
         {{0xCD, 0x80}, 2, std::nullopt, std::nullopt, false, true},
         {{0x06}, 1},
@@ -186,11 +190,11 @@ TEST(InstructionCopier, X86_64Instructions) {
         {{0x66, 0x48, 0x81, 0xC1, 0x78, 0x56, 0x34, 0x12}, 8},  // REX.W outranks 66
         // Branches.
         {{0x74, 0x10}, 2, 0x12},
-        {{0xE8, 0x10, 0x00, 0x00, 0x00}, 5, 0x15},
+        {{0xE8, 0x10, 0x00, 0x00, 0x00}, 5, 0x15, std::nullopt, false, false, true},
         {{0x0F, 0x84, 0x00, 0x01, 0x00, 0x00}, 6, 0x106},
         {{0xE9, 0x00, 0x00, 0x00, 0x80}, 5, static_cast<int>(0x80000005u), std::nullopt, true},
         {{0x41, 0xFF, 0xE3}, 3, std::nullopt, std::nullopt, true, true},
-        {{0xFF, 0xD0}, 2, std::nullopt, std::nullopt, false, true},
+        {{0xFF, 0xD0}, 2, std::nullopt, std::nullopt, false, true, true},
         {{0xF3, 0xC3}, 2, std::nullopt, std::nullopt, true},
         // Not known, or not valid in 64-bit code: refused.
         {{0x06}, 0},

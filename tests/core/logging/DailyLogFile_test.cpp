@@ -106,6 +106,31 @@ TEST_F(DailyLogFileTest, FirstWriteOfADayKeepsTheSevenNewestFiles) {
     EXPECT_EQ(fileNames(folder), expected);
 }
 
+// The logs hold request dumps: only their owner may read them, whatever the umask, also when an
+// older version left the folder and the day's file more open.
+TEST_F(DailyLogFileTest, FolderAndFilesAreTheOwnersOnly) {
+    for (const bool leftOpen : {false, true}) {
+        QTemporaryDir dir;
+        const std::string work = dir.path().toStdString() + "/";
+        const mode_t previous = umask(0);
+        if (leftOpen) {
+            ASSERT_EQ(mkdir((work + "pelloralog").c_str(), 0777), 0);
+            std::ofstream(logFilePath(work), std::ios::binary) << "old\r\n";
+            ASSERT_EQ(chmod(logFilePath(work).c_str(), 0666), 0);
+        }
+        DefaultLogWriter::writeTo(work, {{"private", "\n"}});
+        umask(previous);
+
+        struct stat folder {};
+        struct stat file {};
+        ASSERT_EQ(stat((work + "pelloralog").c_str(), &folder), 0);
+        ASSERT_EQ(stat(logFilePath(work).c_str(), &file), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u) << leftOpen;
+        EXPECT_EQ(file.st_mode & 0777, 0600u) << leftOpen;
+        EXPECT_EQ(readFile(logFilePath(work)), leftOpen ? "old\r\nprivate\r\n" : "private\r\n");
+    }
+}
+
 TEST_F(DailyLogFileTest, UnopenableFileLosesTheBatchOnly) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(logFilePath(work()))));  // a folder in the file's place
     EXPECT_NO_THROW(DefaultLogWriter::writeTo(work(), {{"lost", "\n"}}));

@@ -16,22 +16,37 @@ TEST(DumpMasking, HeaderValuesThatCarryCredentialsAreMaskedKeepingTheirLength) {
         const char* expected;
     };
     const Case cases[] = {
-        // The session keeps its last ten characters; a short one is masked whole.
+        // The session keeps its last ten characters, only when it is longer; a short one is masked whole.
         {"JOV-Sid:0123456789abcdefghij", "JOV-Sid:##########abcdefghij"},
+        {"JOV-Sid:0123456789a", "JOV-Sid:#123456789a"},
+        {"JOV-Sid:0123456789", "JOV-Sid:##########"},
         {"jov-sid:short", "jov-sid:#####"},
         // Cookie names stay readable.
         {"cookie:a=1;wps_sid=V02S;", "cookie:a=#;wps_sid=####;"},
         {"Cookie: uid=42; token=abc", "Cookie: uid=##; token=###"},
         {"Set-Cookie: sid=xyz; Path=/", "Set-Cookie: sid=###; Path=#"},
+        // One row per word that marks a credential.
         {"x-amz-security-token:FQoGZXIvYXdz", "x-amz-security-token:############"},
         {"X-Api-Key:k-1", "X-Api-Key:###"},
         {"X-Session-Id:s-1", "X-Session-Id:###"},
         {"X-Client-Secret:s", "X-Client-Secret:#"},
         {"X-Upload-Signature:sig", "X-Upload-Signature:###"},
-        // Harmless headers and lines without a value stay.
+        {"X-Sid:s-2", "X-Sid:###"},
+        {"X-Ticket:t-3", "X-Ticket:###"},
+        {"Proxy-Authorization:Basic a2l0OnMzY3JldA==", "Proxy-Authorization:######################"},
+        // Only headers known to be harmless stay readable; any other is masked.
+        {"X-Custom:value", "X-Custom:#####"},
+        {"x-oss-meta-owner: someone", "x-oss-meta-owner:########"},
         {"Content-Type:application/json", "Content-Type:application/json"},
         {"Device-Id:device-0042", "Device-Id:device-0042"},
+        {"Device-Name:desk", "Device-Name:desk"},
+        {"User-Agent:dovi/11.2.0 (linux-x64;U;zh-CN)", "User-Agent:dovi/11.2.0 (linux-x64;U;zh-CN)"},
+        {"Host: 127.0.0.1:8443", "Host: 127.0.0.1:8443"},
+        {"content-length: 42", "content-length: 42"},
+        // Lines that are no header, and lines without a value, stay.
         {"POST /api/signin HTTP/2", "POST /api/signin HTTP/2"},
+        {"GET http://h.pellora.test:80/x HTTP/1.1", "GET http://h.pellora.test:80/x HTTP/1.1"},
+        {"HTTP/2 302", "HTTP/2 302"},
         {"JOV-Sid:", "JOV-Sid:"},
         {":value", ":value"},
     };
@@ -110,6 +125,17 @@ TEST(DumpMasking, SecretMembersAndQueryParametersAreMasked) {
          "https://h/oauthapi/token?grant_type=authorization_code&appid=a&appkey=#####&code=###"},
         {"https://h/x?Code=c&errcode=5&codes=6", "https://h/x?Code=#&errcode=5&codes=6"},
         {R"({"code":403,"msg":"code=x"})", R"({"code":403,"msg":"code=x"})"},
+        // The session's secret and the sign-in ticket of a sign-in answer, a store's credentials,
+        // a link's share id.
+        {R"({"secretkey":"sk-1","ssid":"t-22","jov_sid":"j"})",
+         R"({"secretkey":"####","ssid":"####","jov_sid":"#"})"},
+        {R"({"accesskey":"AK","secretkey":"SK","sessiontoken":"ST","key":"a/b.txt"})",
+         R"({"accesskey":"##","secretkey":"##","sessiontoken":"##","key":"a/b.txt"})"},
+        {R"({"authorization":"UpToken a:b","secret_key":"s","secret":1,"ticket":"t"})",
+         R"({"authorization":"###########","secret_key":"#","secret":#,"ticket":"#"})"},
+        {R"({"sid":"share-1","fname":"a.docx"})", R"({"sid":"#######","fname":"a.docx"})"},
+        {"https://h/api/v3/authed/users?ssid=t-1&from=pc", "https://h/api/v3/authed/users?ssid=###&from=pc"},
+        {"https://h/l?sid=s-1&ssid=t-2", "https://h/l?sid=###&ssid=###"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/logging/InnerLogTaskManager.h"
@@ -26,6 +27,41 @@ protected:
 
     test::LogCapture log_;
 };
+
+// A task's host callback runs before its log block is queued: a reader of the log that waited for
+// the callback must also wait for the task's log to end, however slowly the task's thread goes on.
+TEST_F(TaskLogTest, FlushWaitsForTaskLogsThatAreStillOpen) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool answered = false;
+    bool released = false;
+    std::thread task([&] {
+        beginTaskLog(901, "task_dovi", false);
+        logLine("on task fail:-{", kLogFailure);
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            answered = true;  // where a task calls its host back
+            changed.notify_all();
+            changed.wait(guard, [&] { return released; });
+        }
+        endTaskLog();
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return answered; });
+    }
+    // The task's log is open: a flush cannot be complete yet (this wait runs out by design).
+    EXPECT_FALSE(log_.sync(std::chrono::milliseconds(100)));
+    EXPECT_EQ(log_.blockContaining("-->task [901]"), "");
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(log_.sync());
+    EXPECT_NE(log_.blockContaining("-->task [901](task_dovi)\non task fail:-{\n"), "");
+    task.join();
+}
 
 TEST_F(TaskLogTest, BlockIsWrittenWhenItsHighestLevelReachesTheThreshold) {
     struct Case {

@@ -48,6 +48,14 @@ std::string wordText(size_t size) {
     return text;
 }
 
+constexpr size_t kNoLimit = SIZE_MAX;
+
+// The inflated text; "" when gunzip does not answer kOk.
+std::string inflated(const std::string& compressed, size_t limit = kNoLimit) {
+    std::string out = "stale";
+    return gunzip(compressed, limit, out) == GunzipResult::kOk ? out : std::string();
+}
+
 TEST(GzipTest, RoundTripsBodiesOfEverySize) {
     const std::string bodies[] = {
         "",
@@ -58,16 +66,41 @@ TEST(GzipTest, RoundTripsBodiesOfEverySize) {
         wordText(500000),
     };
     for (const std::string& body : bodies) {
-        const std::string decoded = gunzip(gzip(body));
+        const std::string decoded = inflated(gzip(body));
         EXPECT_EQ(decoded.size(), body.size());
         EXPECT_TRUE(decoded == body) << "body of " << body.size() << " bytes";
+    }
+}
+
+TEST(GzipTest, TheInflatedFormStaysWithinTheLimit) {
+    struct Case {
+        size_t bodySize;
+        size_t limit;
+        GunzipResult expected;
+    };
+    const Case cases[] = {
+        {1000, 1000, GunzipResult::kOk},
+        {1000, 999, GunzipResult::kTooLarge},
+        {65536, 65536, GunzipResult::kOk},  // the limit at an output step's end
+        {65537, 65536, GunzipResult::kTooLarge},
+        {200000, 131072, GunzipResult::kTooLarge},
+        {1, 0, GunzipResult::kTooLarge},
+        {0, 0, GunzipResult::kOk},
+        // 32 MiB of zeros from about 32 KiB of input, stopped at 1 MiB.
+        {32u << 20, 1u << 20, GunzipResult::kTooLarge},
+    };
+    for (const Case& c : cases) {
+        const std::string body(c.bodySize, '\0');
+        std::string out = "stale";
+        EXPECT_EQ(gunzip(gzip(body), c.limit, out), c.expected) << c.bodySize << " / " << c.limit;
+        EXPECT_EQ(out.size(), c.expected == GunzipResult::kOk ? c.bodySize : 0u) << c.bodySize;
     }
 }
 
 TEST(GzipTest, TruncatedStreamYieldsThePrefixInflatedSoFar) {
     const std::string body = wordText(400000);
     const std::string compressed = gzip(body);
-    const std::string decoded = gunzip(compressed.substr(0, compressed.size() / 2));
+    const std::string decoded = inflated(compressed.substr(0, compressed.size() / 2));
     EXPECT_FALSE(decoded.empty());
     EXPECT_LT(decoded.size(), body.size());
     EXPECT_EQ(decoded, body.substr(0, decoded.size()));
@@ -80,13 +113,15 @@ TEST(GzipTest, RejectsWhatIsNotAnIntactGzipStream) {
     std::string badHeader = gzip(body);
     badHeader[0] = 0x00;
 
-    EXPECT_EQ(gunzip(""), "");
-    EXPECT_EQ(gunzip("this is plain text, not gzip"), "");
-    EXPECT_EQ(gunzip(randomBytes(1000, 3)), "");
-    EXPECT_EQ(gunzip(badTrailer), "");
-    EXPECT_EQ(gunzip(badHeader), "");
-    // Only the gzip wrapper is accepted, not the zlib one.
-    EXPECT_EQ(gunzip(deflateWith(body, 15)), "");
+    for (const std::string& data : {std::string(), std::string("this is plain text, not gzip"),
+                                    randomBytes(1000, 3), badTrailer, badHeader,
+                                    // Only the gzip wrapper is accepted, not the zlib one.
+                                    deflateWith(body, 15)}) {
+        std::string out = "stale";
+        const GunzipResult result = gunzip(data, kNoLimit, out);
+        EXPECT_EQ(result, data.empty() ? GunzipResult::kOk : GunzipResult::kCorrupt) << data.size();
+        EXPECT_EQ(out, "");
+    }
 }
 
 }  // namespace

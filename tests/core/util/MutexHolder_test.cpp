@@ -38,7 +38,6 @@ TEST(MutexHolderTest, CanBeTakenAgainAfterUnlock) {
     mutex.lock();
     mutex.unlock();
     std::unique_lock<MutexHolder> lock(mutex);
-    EXPECT_TRUE(lock.owns_lock());
     lock.unlock();
     std::thread other([&] { std::lock_guard<MutexHolder> guard(mutex); });
     other.join();

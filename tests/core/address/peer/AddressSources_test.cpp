@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/address/AddressLists.h"
+#include "core/address/AddressSources.h"
 #include "core/address/HttpDns.h"
+#include "core/json/JsonQtDocument.h"
 #include "core/platform/NetworkAlive.h"
 #include "core/transport/NimbException.h"
 #include "support/HttpDnsStandIn.h"
@@ -111,7 +113,8 @@ TEST_F(AddressSourcesTest, QueryIsSignedAndItsAnswerCached) {
     Strings addresses;
     int ttl = 0;
     const int64_t before = now();
-    ASSERT_TRUE(queryHttpDns(HttpDnsSettings::fromDeployment(), kAccount, addresses, ttl, folder()));
+    ASSERT_TRUE(
+        queryHttpDns(HttpDnsSettings::fromDeployment(), kAccount, isIpv4Address, addresses, ttl, folder()));
     const int64_t after = now();
     EXPECT_EQ(addresses, Strings({"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
     EXPECT_EQ(ttl, 600);
@@ -132,14 +135,14 @@ TEST_F(AddressSourcesTest, QueryIsSignedAndItsAnswerCached) {
     EXPECT_EQ(ours, Strings({"Content-Type", "Date", "Authorization", "Content-MD5"}));
     EXPECT_EQ(request.headerValues("Content-Type"), Strings({"application/x-www-form-urlencoded"}));
 
-    // The cache file holds the answer's text and the absolute expiry.
+    // The cache file holds the answer's addresses and the absolute expiry.
     const std::string cached = readCacheFile(kAccount);
     bool matched = false;
     for (int64_t at = before; at <= after; ++at) {
         matched =
             matched || cached ==
-                           "[{\"ip\":\"10.0.0.1;10.0.0.2;10.0.0.3\", \"domain\": \"account.pellora.test\", "
-                           "\"ttl\": \"" +
+                           "[{\"domain\":\"account.pellora.test\",\"ip\":\"10.0.0.1;10.0.0.2;10.0.0.3\","
+                           "\"ttl\":\"" +
                                std::to_string(at + 600) + "\"}]";
     }
     EXPECT_TRUE(matched) << cached;
@@ -176,7 +179,48 @@ TEST_F(AddressSourcesTest, ExpiredCacheFileIsIgnoredAndRewritten) {
         const std::size_t queries = dns_.acceptedCount();
         EXPECT_EQ(addressesOf(kAccount), asSet({"10.0.0.1", "10.0.0.2"})) << age;
         EXPECT_EQ(dns_.acceptedCount(), queries + 1) << age;
-        EXPECT_EQ(readCacheFile(kAccount).rfind("[{\"ip\":\"10.0.0.1;10.0.0.2\", ", 0), 0u) << age;
+        EXPECT_NE(readCacheFile(kAccount).find("\"ip\":\"10.0.0.1;10.0.0.2\","), std::string::npos) << age;
+    }
+}
+
+// An answer is cached only as far as the kit takes it: addresses that pass the filter, written by a
+// JSON writer (an address text cannot close its object and forge members of its own), and a ttl of
+// at least a minute (a ttl of 0 would make every request ask again).
+TEST_F(AddressSourcesTest, TheCacheHoldsOnlyAcceptedAddressesAndASaneTtl) {
+    const std::string forged = R"(10.0.0.9;10.0.0.8\", \"ttl\": \"4102444800\"}, {\"ip\": \"x)";
+    struct Case {
+        const char* name;
+        std::string ips;
+        int ttl;
+        std::string cachedIps;
+        int cachedTtl;
+    };
+    const Case cases[] = {
+        {"plain", "10.0.0.1;10.0.0.2", 600, "10.0.0.1;10.0.0.2", 600},
+        {"entries that are no address", "10.0.0.1;host.pellora.test;10.0.0.256;;10.0.0.2", 600,
+         "10.0.0.1;10.0.0.2", 600},
+        {"quotes in an entry", forged, 600, "10.0.0.9", 600},
+        {"ttl 0", "10.0.0.1", 0, "10.0.0.1", 60},
+        {"negative ttl", "10.0.0.1", -5, "10.0.0.1", 60},
+        {"ttl just above the floor", "10.0.0.1", 61, "10.0.0.1", 61},
+    };
+    for (const Case& c : cases) {
+        resetAddressLists();
+        QFile::remove(QString::fromStdString(folder() + kAccount));
+        dns_.answer(kAccount, c.ips, c.ttl);
+        const int64_t before = now();
+        EXPECT_FALSE(addressesOf(kAccount).empty()) << c.name;
+        const int64_t after = now();
+
+        JsonQtDocument cached;
+        ASSERT_TRUE(cached.parse(readCacheFile(kAccount))) << c.name;
+        ASSERT_EQ(cached.root().size(), 1u) << c.name;
+        const JsonQtValue entry = *cached.root().begin();
+        EXPECT_EQ(entry["ip"].getString(), c.cachedIps) << c.name;
+        EXPECT_EQ(entry["domain"].getString(), kAccount) << c.name;
+        const int64_t expiry = std::stoll(entry["ttl"].getString());
+        EXPECT_GE(expiry, before + c.cachedTtl) << c.name;
+        EXPECT_LE(expiry, after + c.cachedTtl) << c.name;
     }
 }
 
@@ -283,15 +327,13 @@ TEST_F(AddressSourcesTest, ProxyListComesFromTheSameSources) {
     EXPECT_EQ(addressesOf(kProxyService), asSet({"10.4.0.1:37070", "10.4.0.2:37070"}));
 }
 
-TEST_F(AddressSourcesTest, ExpiredListIsRebuilt) {
-    // A time-to-live of 0: the list is stale at once, and so is its cache entry.
+TEST_F(AddressSourcesTest, ATtlOfZeroKeepsTheListForAMinute) {
+    // Otherwise a bad answer would send every request to the service again.
     dns_.answer(kAccount, "10.0.0.1", 0);
     EXPECT_EQ(addressesOf(kAccount), asSet({"10.0.0.1"}));
     dns_.answer(kAccount, "10.0.0.2", 600);
-    EXPECT_EQ(addressesOf(kAccount), asSet({"10.0.0.2"}));
-    EXPECT_EQ(dns_.acceptedCount(), 2u);
-    EXPECT_EQ(addressesOf(kAccount), asSet({"10.0.0.2"}));
-    EXPECT_EQ(dns_.acceptedCount(), 2u);
+    EXPECT_EQ(addressesOf(kAccount), asSet({"10.0.0.1"}));
+    EXPECT_EQ(dns_.acceptedCount(), 1u);
 }
 
 TEST_F(AddressSourcesTest, ConcurrentRequestsWaitForOneRebuild) {

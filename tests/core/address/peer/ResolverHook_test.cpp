@@ -3,11 +3,16 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <linux/futex.h>
 #include <netdb.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,10 +20,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -28,6 +37,7 @@
 #include "core/platform/RegistryStore.h"
 #include "pellora/INimbModule.h"
 #include "support/TestDeployment.h"
+#include "support/ThreadProbe.h"
 
 namespace pellora {
 namespace {
@@ -314,20 +324,124 @@ TEST_F(ResolverHookTest, ModuleStartPatchesAndReleaseRestores) {
     EXPECT_EQ(libcBytes(), original_);
 }
 
+// Threads that call getaddrinfo in a loop until the object goes. Most calls fail at once (no
+// name and no service), so that the threads spend much of their time in its first instructions;
+// each round ends with a lookup of a numeric address, which never leaves the process, and must
+// answer the address itself or, while the hook is in, its override.
+class LookupLoop {
+public:
+    static constexpr const char* kName = "127.0.0.1";
+    static constexpr const char* kOverride = "127.0.0.9";
+
+    explicit LookupLoop(int count) {
+        for (int i = 0; i < count; ++i) {
+            threads_.emplace_back([this] { run(); });
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this, count] { return running_ == count; });
+    }
+    ~LookupLoop() {
+        stop_ = true;
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+
+    // Returns once the threads have gone round their loop count more times between them.
+    void waitForRounds(long count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const long target = rounds_ + count;
+        wanted_ = target;
+        changed_.wait(lock, [this, target] { return rounds_ >= target; });
+        wanted_ = std::numeric_limits<long>::max();
+    }
+
+    long unexpected() const { return unexpected_; }
+
+private:
+    static constexpr int kQuickCallsPerRound = 256;
+
+    void run() {
+        // Least favoured: the thread that patches, like a host's starting thread, is not starved
+        // by 32 busy threads, and these stay pre-empted wherever it interrupted them.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(test::currentThreadId()), 19);
+        bool started = false;
+        while (!stop_.load(std::memory_order_relaxed)) {
+            for (int i = 0; i < kQuickCallsPerRound; ++i) {
+                addrinfo* none = nullptr;
+                if (getaddrinfo(nullptr, nullptr, nullptr, &none) != EAI_NONAME) {
+                    ++unexpected_;
+                }
+            }
+            const Answer answer = lookup(kName, AF_INET, AI_NUMERICHOST);
+            if (answer.status != 0 || (answer.address != kName && answer.address != kOverride)) {
+                ++unexpected_;
+            }
+            if (++rounds_ >= wanted_ || !started) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                running_ += started ? 0 : 1;
+                started = true;
+                changed_.notify_all();
+            }
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> unexpected_{0};
+    std::atomic<long> rounds_{0};
+    std::atomic<long> wanted_{std::numeric_limits<long>::max()};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int running_ = 0;
+};
+
+// A host whose threads resolve names while the module starts and is released, many times over:
+// no thread may run a prologue that is half old and half new, a trampoline that is still being
+// written, or one that is filled again under it; and each removal gives libc its bytes back.
+// Between the changes the threads go on resolving, through the hook and without it.
+//
+// Not in the thread sanitizer's run: its runtime keeps a helper thread that blocks every signal,
+// so no thread can be held there and the hook, by design, stays off.
+TEST_F(ResolverHookTest, InstallAndRemoveWhileThreadsResolveNames) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kCycles = 500;  // each cycle is several times slower there
+#else
+    constexpr int kCycles = 1000;
+#endif
+    constexpr long kRoundsBetweenChanges = 4;
+    LookupLoop threads(32);
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        hook();
+        ASSERT_TRUE(isResolverHookActive()) << "cycle " << cycle;
+        addResolverOverride(LookupLoop::kName, LookupLoop::kOverride);
+        threads.waitForRounds(kRoundsBetweenChanges);
+        uninstallResolverHook();
+        ASSERT_EQ(libcBytes(), original_) << "cycle " << cycle;
+        threads.waitForRounds(kRoundsBetweenChanges);
+    }
+    EXPECT_EQ(threads.unexpected(), 0);
+}
+
+// libpellora.so as built beside the tests; empty when it is not.
+[[maybe_unused]] std::string builtLibrary() {
+    const QString library =
+        QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absoluteDir().filePath("../lib/libpellora.so");
+    return QFile::exists(library) ? QFileInfo(library).canonicalFilePath().toStdString() : std::string();
+}
+
 // The library as a host loads it: a host that never releases the module still finds libc as it
 // was once the library is gone.
 TEST_F(ResolverHookTest, LibraryUnloadTakesThePatchOut) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer runtime keeps unloaded libraries' allocations; see the plain build";
 #else
-    const QString library =
-        QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absoluteDir().filePath("../lib/libpellora.so");
-    if (!QFile::exists(library)) {
+    const std::string path = builtLibrary();
+    if (path.empty()) {
         GTEST_SKIP() << "libpellora.so is not built beside the tests";
     }
     // The library's own deployment settings point at this test's empty registry store.
     ScopedEnvironment deployment("PELLORA_DEPLOYMENT", deployment_->path());
-    const std::string path = QFileInfo(library).canonicalFilePath().toStdString();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     auto getModule = reinterpret_cast<INimbModule* (*)()>(dlsym(handle, "GetNimbModule"));
@@ -345,6 +459,19 @@ TEST_F(ResolverHookTest, LibraryUnloadTakesThePatchOut) {
 #endif
 }
 
+// A host thread that cannot be stopped (it blocks every signal) might stand anywhere in
+// getaddrinfo: the hook stays off, libc untouched, and requests pin addresses instead.
+TEST_F(ResolverHookTest, HookStaysOffWhileAThreadCannotBeStopped) {
+    {
+        test::SignalBlockingThread blocking;
+        hook();
+        EXPECT_FALSE(isResolverHookActive());
+        EXPECT_EQ(libcBytes(), original_);
+    }
+    hook();
+    EXPECT_TRUE(isResolverHookActive()) << "the refused attempt left nothing behind";
+}
+
 // ---- A request through the hook: libcurl resolves the name with getaddrinfo, reaches the
 // override address and checks the certificate against the name.
 
@@ -360,8 +487,10 @@ bool writeFile(const std::string& path, const std::string& content) {
     return static_cast<bool>(file);
 }
 
-// Gives this process a mount namespace of its own in which /etc/hosts is hostsFile.
-bool usePrivateHostsFile(const std::string& hostsFile) {
+// Gives this process a mount namespace of its own in which each file named (under /etc) is
+// replaced by another. Only while the process has one thread: a namespace made later would be
+// the calling thread's alone.
+bool usePrivateEtcFiles(const std::vector<std::pair<std::string, std::string>>& replaced) {
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
     if (uid == 0) {
@@ -378,8 +507,19 @@ bool usePrivateHostsFile(const std::string& hostsFile) {
             return false;
         }
     }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount(hostsFile.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return false;
+    }
+    for (const auto& [file, replacement] : replaced) {
+        if (mount(replacement.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool usePrivateHostsFile(const std::string& hostsFile) {
+    return usePrivateEtcFiles({{"/etc/hosts", hostsFile}});
 }
 
 bool isLocalhostName(const std::string& name) {
@@ -545,6 +685,90 @@ TEST_F(ResolverHookTest, CurlReachesTheOverrideAddressAndChecksTheName) {
     removeResolverOverride(name);
     EXPECT_NE(fetch(url, files->caFile).code, CURLE_OK) << "without the override the name resolves as before";
     EXPECT_NE(lookup(name.c_str()).address, "127.0.0.2");
+}
+
+[[maybe_unused]] bool blockedIn(pid_t thread, long call) {
+    const std::optional<test::BlockedSyscall> blocked = test::blockedSyscall(thread);
+    return blocked && blocked->number == call;
+}
+
+// Looks kPrivateName up on a thread that stays inside getaddrinfo, opening the hosts file, which
+// is a FIFO, until whileInside has run. The lookup then fails as it finds the file unreadable.
+[[maybe_unused]] Answer lookupHeldInside(const std::string& fifo, const std::function<void()>& whileInside) {
+    std::atomic<pid_t> thread{0};
+    Answer answer;
+    std::thread lookingUp([&] {
+        thread = test::currentThreadId();
+        answer = lookup(kPrivateName);
+    });
+    while (thread.load() == 0 || !blockedIn(thread, SYS_openat)) {
+        std::this_thread::yield();
+    }
+    whileInside();
+    close(open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+    lookingUp.join();
+    return answer;
+}
+
+// A lookup that is inside the detour when the library is unloaded would return into code that is
+// gone: unloading waits for it.
+TEST_F(ResolverHookTest, UnloadWaitsForALookupInsideTheDetour) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime keeps unloaded libraries' allocations; see the plain build";
+#else
+    const std::string path = builtLibrary();
+    if (path.empty()) {
+        GTEST_SKIP() << "libpellora.so is not built beside the tests";
+    }
+    // The hosts file is a FIFO, and nothing but the hosts file is asked: never DNS.
+    const std::string fifo = folder_.filePath("hosts").toStdString();
+    const std::string nsswitch = folder_.filePath("nsswitch.conf").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(writeFile(nsswitch, "hosts: files\n"));
+    if (!usePrivateEtcFiles({{"/etc/nsswitch.conf", nsswitch}, {"/etc/hosts", fifo}})) {
+        GTEST_SKIP() << "no private hosts file can be made here";
+    }
+    const std::unique_ptr<void, void (*)(void*)> realFiles(reinterpret_cast<void*>(1), [](void*) {
+        umount2("/etc/hosts", MNT_DETACH);
+        umount2("/etc/nsswitch.conf", MNT_DETACH);
+    });
+    const Answer unhooked = lookupHeldInside(fifo, [] {});
+
+    ScopedEnvironment deployment("PELLORA_DEPLOYMENT", deployment_->path());
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto getModule = reinterpret_cast<INimbModule* (*)()>(dlsym(handle, "GetNimbModule"));
+    ASSERT_NE(getModule, nullptr);
+    ASSERT_NE(getModule(), nullptr);
+    ASSERT_EQ(target_[0], 0xE9) << "the library's start-up patched getaddrinfo";
+
+    std::thread unloading;
+    std::atomic<pid_t> unloadThread{0};
+    std::atomic<bool> unloaded{false};
+    const Answer hooked = lookupHeldInside(fifo, [&] {
+        unloading = std::thread([&] {
+            unloadThread = test::currentThreadId();
+            EXPECT_EQ(dlclose(handle), 0);
+            unloaded = true;
+        });
+        // The patch comes out first; then unloading either waits for the lookup, looking again
+        // every few moments (a futex wait with a time-out), or wrongly completes.
+        const auto waitingForTheLookup = [&] {
+            const std::optional<test::BlockedSyscall> call = test::blockedSyscall(unloadThread);
+            return call && call->number == SYS_futex && call->arguments[1] == FUTEX_WAIT_PRIVATE &&
+                   call->arguments[3] != 0;
+        };
+        while (!unloaded &&
+               !(libcBytes() == original_ && unloadThread.load() != 0 && waitingForTheLookup())) {
+            std::this_thread::yield();
+        }
+        EXPECT_FALSE(unloaded) << "the library went while a lookup was inside its detour";
+    });
+    unloading.join();
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(hooked.status, unhooked.status) << "the lookup returned what getaddrinfo answered";
+    EXPECT_EQ(libcBytes(), original_);
+#endif
 }
 
 }  // namespace

@@ -302,5 +302,63 @@ TEST(RequestDumpSecrets, NoSecretReachesTheLogFile) {
     EXPECT_NE(text.find("wps_sid="), std::string::npos) << "cookie names stay readable";
 }
 
+// Answers of status 200 that still fail: one cut short (libcurl code 18), whose body is dumped, and
+// one that does not parse, whose text reaches the log as the task's exception. Both carry the
+// secrets of a sign-in answer, a store's credentials and a link's share id.
+TEST(RequestDumpSecrets, FailedAnswersOfStatus200KeepTheirSecretsOutOfTheLogFile) {
+    test::TestDeployment deployment({{"tls/ca_bundle", test::TestCa::instance().caFile()}});
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    NimbConfig::instance().setWorkFolder(work.path().toStdString());
+    test::LogCapture log(std::make_shared<DefaultLogWriter>());
+    setLogThreshold(1);
+
+    const std::string secrets =
+        R"("secretkey":"SECRET-secretkey","ssid":"SECRET-ticket","jov_sid":"SECRET-jov-sid",)"
+        R"("accesskey":"SECRET-accesskey","sessiontoken":"SECRET-sessiontoken",)"
+        R"("authorization":"SECRET-upload-authorization","sid":"SECRET-share-id","token":"SECRET-token")";
+    test::StandInService service;
+    for (const char* path : {"/api/cut", "/api/unreadable"}) {
+        const bool cut = std::string(path) == "/api/cut";
+        service.route(
+            "POST", path,
+            [secrets, cut](const test::RecordedRequest&) {
+                // Cut short after the secrets, or never closed at all.
+                const std::string padding = R"(,"padding":")" + std::string(400, 'p') + "\"}";
+                return test::StandInAnswer::json(cut ? "{" + secrets + padding
+                                                     : R"({"result":"ok",)" + secrets);
+            },
+            test::StandInService::Auth::Unsigned);
+    }
+    for (int i = 0; i < 4; ++i) {
+        service.queueFault("POST", "/api/cut",
+                           test::StandInFault::truncateAfter(static_cast<long>(secrets.size()) + 40));
+    }
+
+    const Session session("session-access-id-42", "SECRET-session-key", "sid", "user");
+    SignInClient client(service.url());
+    auto sink = std::make_shared<Sink>();
+    for (const char* path : {"/api/cut", "/api/unreadable"}) {
+        std::unique_ptr<SignReqBuilder> builder = client.createBuilder(SignReqBuilder::kPost, &session);
+        builder->appendPath(path);
+        auto adapter = std::make_unique<ApiTaskResultVoid>(sink);
+        adapter->setTaskAsync(false);
+        client.submit(*builder, std::move(adapter));
+    }
+    ASSERT_EQ(sink->failures, 2);
+
+    ASSERT_TRUE(log.sync());
+    const std::string text = readFile(logFilePath(work.path().toStdString() + "/"));
+    // Both failures are in the log, masked.
+    EXPECT_NE(text.find("\r\ncurlCode:18\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("on task exception:-{"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"secretkey\":\"################\""), std::string::npos) << text;
+    for (const std::string secret :
+         {"SECRET-secretkey", "SECRET-ticket", "SECRET-jov-sid", "SECRET-accesskey", "SECRET-sessiontoken",
+          "SECRET-upload-authorization", "SECRET-share-id", "SECRET-token", "SECRET-session-key"}) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " is in the log:\n" << text;
+    }
+}
+
 }  // namespace
 }  // namespace pellora

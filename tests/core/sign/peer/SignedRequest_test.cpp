@@ -161,6 +161,39 @@ TEST_F(SignedRequestTest, BodiesAreSignedAsCompactJson) {
     }
 }
 
+// The smallest body is still the body that is signed, not the path.
+TEST_F(SignedRequestTest, AOneByteBodyIsSignedAsTheBody) {
+    for (int method : {SignReqBuilder::kPost, SignReqBuilder::kPut}) {
+        SignReqBuilder builder(service_.url(), kSessionPair, method);
+        builder.appendPath("/api/v3/items");
+        const RecordedRequest recorded = send(
+            builder.build(RequestBody("application/octet-stream", std::string("x"), RequestBody::kBytes)));
+        EXPECT_EQ(recorded.checkFailure, "") << method;
+        EXPECT_EQ(recorded.body, "x") << method;
+        EXPECT_EQ(recorded.header("Content-MD5"), SignatureCheck::md5Hex("x")) << method;
+    }
+}
+
+// Texts of the host's context go into header lines: a line break in them cannot add a header.
+TEST_F(SignedRequestTest, LineBreaksInTheHostsTextsNeverReachTheWire) {
+    auto context = test::FakeNimbContext::complete();
+    context->deviceName = "desk\r\nX-Injected: 1";
+    context->appVersion = "11.2.0\n";
+    context->userAgentCookie = "ua\r\nX-Injected-Too: 2";
+    test::ContextScope scope(context);
+    AccountReqBuilder builder(service_.url(), kAppPair, SignReqBuilder::kGet);
+    builder.appendPath("/api/v3/items");
+    const RecordedRequest recorded = send(builder.build());
+
+    EXPECT_EQ(recorded.checkFailure, "");
+    EXPECT_EQ(recorded.header("Device-Name"), "deskX-Injected: 1");
+    EXPECT_EQ(recorded.headerValues("X-App-Version"), (std::vector<std::string>{"11.2.0", "11.2.0"}));
+    EXPECT_EQ(recorded.header("X-Sdk-Ver"), "PC-11.2.0");
+    EXPECT_EQ(recorded.header("Cookie"), "jovua=uaX-Injected-Too: 2");
+    EXPECT_FALSE(recorded.hasHeader("X-Injected"));
+    EXPECT_FALSE(recorded.hasHeader("X-Injected-Too"));
+}
+
 TEST_F(SignedRequestTest, AccountRequestsNameTheAppVersionTwice) {
     test::ContextScope scope(test::FakeNimbContext::complete());
     AccountReqBuilder builder(service_.url(), kAppPair, SignReqBuilder::kPost);

@@ -13,6 +13,7 @@
 #include "support/TestCa.h"
 #include "support/TestDeployment.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -279,6 +280,37 @@ TEST_F(NginxTransport, GzipBodiesAreInflated) {
     EXPECT_EQ(response.getBody(), text);
     const auto& headers = response.getHeaders();
     EXPECT_NE(std::find(headers.begin(), headers.end(), "content-encoding: gzip\r\n"), headers.end());
+}
+
+// A small compressed body can inflate into a huge one: the inflated form stays within the memory
+// limit too, while a download to a file is not limited.
+TEST_F(NginxTransport, InflatedBodiesStayWithinTheMemoryLimit) {
+    test::TestDeployment limited(test::TestDeployment::Entries{
+        {"tls/ca_bundle", test::TestCa::instance().caFile()}, {"transport/max_memory_body", "1048576"}});
+    writeBytes(server_->file("gz/fits.txt"), std::string(1048576, 'z'));
+    writeBytes(server_->file("gz/bomb.txt"), std::string(64 * 1048576, 'z'));
+    for (const auto& [path, fits] :
+         {std::make_pair("/gz/fits.txt", true), std::make_pair("/gz/bomb.txt", false)}) {
+        Request request("t");
+        request.setUrl(server_->url(path));
+        request.setGet();
+        request.addHeader("Accept-Encoding", "gzip");
+        if (fits) {
+            EXPECT_EQ(request.perform().getBody().size(), 1048576u);
+            continue;
+        }
+        try {
+            request.perform();
+            ADD_FAILURE() << path << ": nothing thrown";
+        } catch (const NimbException& e) {
+            EXPECT_NE(std::string(e.what()).find("limit of 1048576 bytes"), std::string::npos) << e.what();
+        }
+    }
+    Request toFile("t");
+    toFile.setUrl(server_->url("/gz/bomb.txt"));
+    toFile.setGet();
+    EXPECT_EQ(toFile.performToFile(local("bomb.txt")).getStatus(), 200);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(local("bomb.txt"))).size(), 64 * 1048576);
 }
 
 TEST_F(NginxTransport, FirstContentEncodingLineDecides) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace pellora {
 namespace {
@@ -139,17 +140,23 @@ TEST_F(ProxyTest, HttpProxyCredentialsOnlyWithUserAndPassword) {
     EXPECT_TRUE(outcome.sentProxyCredentials());
 }
 
+// One proxy per version: each refuses the other version itself, so the kit must speak the one set.
 TEST_F(ProxyTest, SocksProxiesFromTheSettings) {
-    test::SocksProxyServer proxy;
-    for (int kind : {kProxySocks5, kProxySocks4}) {
-        const size_t before = proxy.log().size();
+    using Version = test::SocksProxyServer::Version;
+    for (const auto& [version, kind, other] : {std::make_tuple(Version::k5, kProxySocks5, kProxySocks4),
+                                               std::make_tuple(Version::k4, kProxySocks4, kProxySocks5)}) {
+        test::SocksProxyServer proxy(version);
         NetworkSettings::instance().setProxy("127.0.0.1", proxy.port(), "", "", kind);
         const Outcome outcome = get();
         EXPECT_EQ(outcome.code, 0) << kind;
         EXPECT_EQ(outcome.body, kBody);
         // dante writes the target as address.port.
-        EXPECT_TRUE(logShows(proxy, "127.0.0.1." + std::to_string(server_->port()), before))
-            << "kind " << kind << ": " << proxy.log().substr(before);
+        EXPECT_TRUE(logShows(proxy, "127.0.0.1." + std::to_string(server_->port()), 0))
+            << "kind " << kind << ": " << proxy.log();
+        clearCurlHandlePool();
+
+        NetworkSettings::instance().setProxy("127.0.0.1", proxy.port(), "", "", other);
+        EXPECT_NE(get().code, 0) << "kind " << other << " through a proxy of the other version";
         clearCurlHandlePool();
     }
 }

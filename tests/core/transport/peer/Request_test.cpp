@@ -4,6 +4,7 @@
 #include "core/transport/NetworkSettings.h"
 #include "core/transport/NimbException.h"
 #include "support/PeerProcess.h"
+#include "support/TestDeployment.h"
 
 #include <QTemporaryDir>
 
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -139,7 +141,7 @@ public:
 };
 
 // A loopback server of one connection that sends fixed bytes after reading the request head,
-// then closes (or keeps the connection open without a word).
+// then closes (or keeps the connection open without a word). Keeps the head it read.
 class RawServer {
 public:
     explicit RawServer(std::string answer, bool stall = false) : answer_(std::move(answer)), stall_(stall) {
@@ -161,6 +163,27 @@ public:
         close(fd_);
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
+    // The request head as it arrived (it is read before anything is answered); "" before that.
+    std::string head() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return head_;
+    }
+    // The header lines of the head, without the request line and the line ends.
+    std::vector<std::string> headerLines() const {
+        std::vector<std::string> lines;
+        const std::string text = head();
+        size_t start = text.find("\r\n");
+        while (start != std::string::npos) {
+            start += 2;
+            const size_t end = text.find("\r\n", start);
+            if (end == std::string::npos || end == start) {
+                break;
+            }
+            lines.push_back(text.substr(start, end - start));
+            start = end;
+        }
+        return lines;
+    }
 
 private:
     void serve() {
@@ -177,6 +200,10 @@ private:
             }
             head.append(buffer, static_cast<size_t>(n));
         }
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            head_ = head;
+        }
         send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
         while (stall_ && !stopped_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -186,6 +213,8 @@ private:
 
     std::string answer_;
     bool stall_;
+    mutable std::mutex lock_;
+    std::string head_;
     std::atomic<bool> stopped_{false};
     int fd_ = -1;
     int port_ = 0;
@@ -240,6 +269,7 @@ TEST_F(RequestFailures, CutOffBodyIsAReceiveFailureWithTheStatus) {
         EXPECT_EQ(e.getCurlCode(), CURLE_PARTIAL_FILE);
         EXPECT_EQ(e.getCode(), 200);
     }
+    EXPECT_EQ(server.head().rfind("GET /x HTTP/1.1\r\n", 0), 0u) << server.head();
 }
 
 TEST_F(RequestFailures, SilentServerIsASocketTimeout) {
@@ -256,6 +286,98 @@ TEST_F(RequestFailures, SilentServerIsASocketTimeout) {
         EXPECT_TRUE(e.isSocketTimeout());
         EXPECT_EQ(e.getCurlCode(), CURLE_OPERATION_TIMEDOUT);
     }
+    EXPECT_EQ(server.head().rfind("GET /x HTTP/1.1\r\n", 0), 0u) << server.head();
+}
+
+// A server that stops sending holds the exchange only as long as the low-speed limit allows, not
+// until the total time-out.
+TEST_F(RequestFailures, AStalledServerFailsByTheLowSpeedLimit) {
+    test::TestDeployment deployment(test::TestDeployment::Entries{{"transport/low_speed_seconds", "1"}});
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", true);
+    Request request("t");
+    request.setUrl(server.url());
+    request.setGet();
+    request.setTimeouts(30, 5);
+    try {
+        request.perform();
+        FAIL() << "nothing thrown";
+    } catch (const NimbHttpException& e) {
+        EXPECT_EQ(e.getKind(), NimbHttpException::kSocketTimeout);
+        EXPECT_EQ(e.getCurlCode(), CURLE_OPERATION_TIMEDOUT);
+        EXPECT_NE(std::string(e.what()).find("too slow"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(request.getTransfer().getLowSpeedBytes(), 1);
+    EXPECT_EQ(request.getTransfer().getLowSpeedSeconds(), 1);
+}
+
+// What is held in memory stays within the deployment's limit; past it the exchange fails with an
+// error that names the limit. Only bodies that go to a file may be larger.
+TEST_F(RequestFailures, AnswerBodiesInMemoryStayWithinTheLimit) {
+    test::TestDeployment deployment(test::TestDeployment::Entries{{"transport/max_memory_body", "1000"}});
+    for (const size_t size : {size_t(999), size_t(1000), size_t(1001), size_t(300000)}) {
+        const std::string body(size, 'b');
+        RawServer server("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + body);
+        Request request("t");
+        request.setUrl(server.url());
+        request.setGet();
+        if (size <= 1000) {
+            EXPECT_EQ(request.perform().getBody(), body) << size;
+            continue;
+        }
+        try {
+            request.perform();
+            ADD_FAILURE() << size << ": nothing thrown";
+        } catch (const NimbHttpException& e) {
+            ADD_FAILURE() << size << ": " << e.what();
+        } catch (const NimbException& e) {
+            EXPECT_NE(std::string(e.what()).find("limit of 1000 bytes"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(recorder_->exchanges.back().responseBody.empty()) << size;
+    }
+
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("large.bin").toStdString();
+    const std::string large(300000, 'f');
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + large);
+    Request request("t");
+    request.setUrl(server.url());
+    request.setGet();
+    EXPECT_EQ(request.performToFile(path).getStatus(), 200);
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), large);
+}
+
+// Sizes are 64-bit, and a body held in memory beyond the limit is refused before anything is copied
+// or sent (the 3 GiB below are never read).
+TEST(Request, RequestBodiesInMemoryStayWithinTheLimit) {
+    test::TestDeployment deployment(test::TestDeployment::Entries{{"transport/max_memory_body", "1000"}});
+    const std::string fits(1000, 'p');
+    const char* const huge = fits.data();
+    const int64_t hugeSize = 3LL << 30;
+    EXPECT_EQ(RequestBody("x", huge, hugeSize, RequestBody::kBytes).getSize(), hugeSize);
+
+    const std::vector<std::pair<std::string, std::function<void(Request&, const RequestBody&)>>> methods = {
+        {"post", [](Request& r, const RequestBody& b) { r.setPost(b); }},
+        {"put", [](Request& r, const RequestBody& b) { r.setPut(b); }},
+        {"delete", [](Request& r, const RequestBody& b) { r.setDelete(b); }},
+    };
+    for (const auto& [name, set] : methods) {
+        Request request("t");
+        EXPECT_NO_THROW(set(request, RequestBody("x", fits, RequestBody::kBytes))) << name;
+        EXPECT_EQ(request.getTransfer().getBodySize(), 1000) << name;
+        for (const RequestBody& over : {RequestBody("x", fits + "!", RequestBody::kBytes),
+                                        RequestBody("x", huge, hugeSize, RequestBody::kBytes)}) {
+            try {
+                set(request, over);
+                ADD_FAILURE() << name << ": nothing thrown";
+            } catch (const NimbException& e) {
+                EXPECT_NE(std::string(e.what()).find("limit of 1000 bytes"), std::string::npos) << e.what();
+            }
+        }
+    }
+    // A file is streamed from disk: only its path is held.
+    Request upload("t");
+    EXPECT_NO_THROW(upload.setPut(RequestBody("x", std::string(2000, 'f'), RequestBody::kFile)));
 }
 
 TEST_F(RequestFailures, UnmappedCodesReturnTheResponse) {
@@ -269,6 +391,7 @@ TEST_F(RequestFailures, UnmappedCodesReturnTheResponse) {
     EXPECT_NE(response.getCurlCode(), -1);
     EXPECT_FALSE(response.isSuccess());
     EXPECT_EQ(recorder_->exchanges.size(), 1u);
+    EXPECT_EQ(server.head().rfind("GET /x HTTP/1.1\r\n", 0), 0u) << server.head();
 }
 
 TEST_F(RequestFailures, PutOfAMissingFileFailsBeforeSending) {
@@ -298,9 +421,11 @@ TEST_F(RequestFailures, PutOfAHugeFileAnnouncesItsFull64BitSize) {
     } catch (const NimbHttpException&) {
         // The server may close before libcurl is done writing; the announced size is what counts.
     }
-    const std::vector<std::string> sent = request.getTransfer().getDebugInfo().sentHeaders;
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "Content-Length: " + std::to_string(size)), sent.end());
-    EXPECT_EQ(sent.front(), "PUT /x HTTP/1.1");
+    const std::vector<std::string> received = server.headerLines();
+    EXPECT_NE(std::find(received.begin(), received.end(), "Content-Length: " + std::to_string(size)),
+              received.end())
+        << server.head();
+    EXPECT_EQ(server.head().rfind("PUT /x HTTP/1.1\r\n", 0), 0u) << server.head();
 }
 
 TEST(RequestSpeedLimits, OnlyBinaryBodiesAndDownloadsAreLimited) {
@@ -350,12 +475,31 @@ TEST(Request, HeaderLinesAreNameColonValue) {
     request.addHeader("X-Str", std::string("s t")).addHeader("X-Null", static_cast<const char*>(nullptr));
     const HttpResponse response = request.perform();
     EXPECT_EQ(response.getStatus(), 204);
-    const std::vector<std::string> sent = request.getTransfer().getDebugInfo().sentHeaders;
+    const std::vector<std::string> received = server.headerLines();
     for (const char* line : {"X-Text:value", "X-Flag:true", "X-Off:false", "X-Str:s t"}) {
-        EXPECT_NE(std::find(sent.begin(), sent.end(), line), sent.end()) << line;
+        EXPECT_NE(std::find(received.begin(), received.end(), line), received.end()) << line << "\n"
+                                                                                     << server.head();
     }
-    // libcurl drops a header without value from what it sends; it was still accepted.
-    EXPECT_EQ(sent.front(), "GET /x HTTP/1.1");
+    // A header without a value is accepted (nothing thrown) and left out of what libcurl sends.
+    for (const std::string& line : received) {
+        EXPECT_NE(line.rfind("X-Null", 0), 0u) << line;
+    }
+    EXPECT_EQ(server.head().rfind("GET /x HTTP/1.1\r\n", 0), 0u) << server.head();
+}
+
+TEST(Request, HeaderTextsWithALineBreakAreRefused) {
+    const std::vector<std::pair<const char*, const char*>> refused = {
+        {"X-Text", "a\r\nX-Injected: 1"}, {"X-Text", "a\nb"}, {"X-Text", "a\r"}, {"X-Text", "\n"},
+        {"X-Bad\r\nX-Injected", "v"},
+    };
+    for (const auto& [name, value] : refused) {
+        Request request("t");
+        EXPECT_THROW(request.addHeader(name, value), NimbException) << name << value;
+        EXPECT_THROW(request.addHeader(name, std::string(value)), NimbException) << name << value;
+        EXPECT_FALSE(request.getTransfer().hasHeaders()) << name << value;
+    }
+    Request request("t");
+    EXPECT_NO_THROW(request.addHeader("X-Text", "tab\tand spaces"));
 }
 
 }  // namespace

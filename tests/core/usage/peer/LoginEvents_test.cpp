@@ -107,7 +107,8 @@ protected:
             ADD_FAILURE() << "no usage event";
             return UsageEvent();
         }
-        std::this_thread::sleep_for(200ms);
+        // Nothing more is on its way.
+        EXPECT_TRUE(TaskPoolRegistry::instance().waitForIdle(20s));
         EXPECT_EQ(peer_.eventCount(), 1u);
         return peer_.events().front();
     }

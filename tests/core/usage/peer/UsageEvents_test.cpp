@@ -195,7 +195,8 @@ TEST_F(UsageEventsTest, FailedEventsAreResentNewestFirstOnePerDeliveredEvent) {
     sender_.sendInfo("e4", {});
     ASSERT_TRUE(peer_.waitForEvents(5));
     ASSERT_TRUE(test::eventually([&] { return sender_.collectCount() == 3; }));
-    std::this_thread::sleep_for(300ms);
+    // Every event the kit still had to send has gone out.
+    ASSERT_TRUE(TaskPoolRegistry::instance().waitForIdle(20s));
     EXPECT_EQ(peer_.eventNames(), (Fields{"e1", "e2", "e3", "e4", "e3"}));
     EXPECT_EQ(peer_.events()[4].fields, Fields{"e3"}) << "resent with its own fields";
 
@@ -204,7 +205,8 @@ TEST_F(UsageEventsTest, FailedEventsAreResentNewestFirstOnePerDeliveredEvent) {
     sender_.sendInfo("e5", {});
     ASSERT_TRUE(peer_.waitForEvents(9));
     ASSERT_TRUE(test::eventually([&] { return sender_.isCollectEmpty(); }));
-    std::this_thread::sleep_for(300ms);
+    // Every event the kit still had to send has gone out.
+    ASSERT_TRUE(TaskPoolRegistry::instance().waitForIdle(20s));
     EXPECT_EQ(peer_.eventNames(), (Fields{"e1", "e2", "e3", "e4", "e3", "e5", "e3", "e2", "e1"}));
 }
 
@@ -222,7 +224,8 @@ TEST_F(UsageEventsTest, SwitchedOffNothingIsSentNotEvenResends) {
     }
     sender_.sendInfo("marker", {});
     ASSERT_TRUE(peer_.waitForEvents(1));
-    std::this_thread::sleep_for(300ms);
+    // Every event the kit still had to send has gone out.
+    ASSERT_TRUE(TaskPoolRegistry::instance().waitForIdle(20s));
     EXPECT_EQ(peer_.eventNames(), Fields{"marker"});
 }
 
