@@ -169,16 +169,21 @@ TEST(TestSignin, SigninThatTookThreeAddressesIsReportedWithTheLastOne) {
               QStringList({u("连接IP登录成功"), u("远程IP:") + QString::fromStdString(lastSigninAddress())}));
 }
 
+// Without the kit at its absolute path: a bare name is refused although the loader would find
+// the library: the program is linked with it under that name.
 TEST(TestSignin, WithoutTheKitTheSigninCountsAsFailed) {
-    DetectWorld world;
-    world.setTimeAnswers({});
-    world.set("time/answer_timeout_ms", 200);
-    const int before = KitPeers::instance().signinRequests();
-    const Signin signin = runSignin(world, world.path("nowhere/libpellora.so"));
-    EXPECT_EQ(signin.signals, kProxyFailure);
-    EXPECT_EQ(signin.log,
-              QStringList({u("未能加载pellora组件，无法测试登录"), kDirectFailed, u("代理登陆失败")}));
-    EXPECT_EQ(KitPeers::instance().signinRequests(), before);
+    for (const QString& library : {QString("nowhere/libpellora.so"), QString("libpellora.so.0")}) {
+        DetectWorld world;
+        world.setTimeAnswers({});
+        world.set("time/answer_timeout_ms", 200);
+        const int before = KitPeers::instance().signinRequests();
+        const Signin signin = runSignin(world, library.contains('/') ? world.path(library) : library);
+        EXPECT_EQ(signin.signals, kProxyFailure) << library.toStdString();
+        EXPECT_EQ(signin.log,
+                  QStringList({u("未能加载pellora组件，无法测试登录"), kDirectFailed, u("代理登陆失败")}))
+            << library.toStdString();
+        EXPECT_EQ(KitPeers::instance().signinRequests(), before) << library.toStdString();
+    }
 }
 
 // The kit's address cache file of the account host goes after every run, aborted ones too; a
