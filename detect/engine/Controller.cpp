@@ -109,7 +109,7 @@ Controller::Controller(Options opts)
           },
           [this] {
               if (takeAwaited(Awaiting::HostProbe)) {
-                  nextStep();
+                  guarded([this] { hostsProbed(); });
               }
           }),
       dateCheck(options.settings.time, options.platform.clock),
@@ -177,6 +177,7 @@ bool Controller::startDetect() {
     running = true;
     ++runNumber;
     awaiting = Awaiting::Nothing;
+    namesAfterProbes = false;
     endMarkerWritten = false;
     step = -1;
     directLoginOk = false;
@@ -358,16 +359,27 @@ void Controller::detectLocalNetwork() {
 
 void Controller::detectCloudServiceHosts() {
     cloudHostUrls.clear();
-    QMap<QString, QStringList> expected;
+    cloudHostAddresses.clear();
     for (const DetectSettings::CloudHost& host : options.settings.probes.cloudHosts) {
         cloudHostUrls << host.url;
         if (!host.expectedAddresses.isEmpty()) {
-            expected.insert(host.url, host.expectedAddresses);
+            cloudHostAddresses.insert(host.url, host.expectedAddresses);
         }
     }
-    // The names are checked first, off this thread; the probes follow.
+    // The probes first; their names are checked once the last one has answered.
+    namesAfterProbes = true;
+    probeHosts(cloudHostUrls);
+}
+
+void Controller::hostsProbed() {
+    if (!namesAfterProbes) {
+        nextStep();
+        return;
+    }
+    namesAfterProbes = false;
+    // Off this thread, so that the window stays responsive.
     awaiting = Awaiting::NameCheck;
-    nameCheck.start(cloudHostUrls, expected);
+    nameCheck.start(cloudHostUrls, cloudHostAddresses);
 }
 
 void Controller::cloudHostNamesChecked(const StepReport& report) {
@@ -376,7 +388,7 @@ void Controller::cloudHostNamesChecked(const StepReport& report) {
     }
     guarded([&] {
         replay(report);
-        probeHosts(cloudHostUrls);
+        nextStep();
     });
 }
 

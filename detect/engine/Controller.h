@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -157,6 +158,7 @@ private:
     void detectStorageHosts();
     void detectCdnHost();
     void probeHosts(const QStringList& urls);
+    void hostsProbed();
     void cloudHostNamesChecked(const StepReport& report);
     void detectDirectLogin();
     void detectProxyLogin();
@@ -192,8 +194,10 @@ private:
     HostListProbe hostProbe;
     DateCheck dateCheck;
     KitLogReader kitLog;
-    // The cloud service's hosts of step 1, probed once their names are checked.
+    // The cloud service's hosts of step 1, whose names are checked once they are probed.
     QStringList cloudHostUrls;
+    QMap<QString, QStringList> cloudHostAddresses;
+    bool namesAfterProbes = false;
     // Where the kit's log stood when the direct sign-in began.
     KitLogMark kitLogMark;
     Awaiting awaiting = Awaiting::Nothing;
