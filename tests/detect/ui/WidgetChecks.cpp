@@ -89,11 +89,23 @@ QString missingCharacters(QWidget* widget, const QString& text) {
     return missing;
 }
 
+QRect unclippedRect(const QWidget* widget) {
+    QRect visible = widget->rect();
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr && !widget->isWindow();
+         ancestor = ancestor->parentWidget()) {
+        visible &= QRect(widget->mapFrom(ancestor, QPoint(0, 0)), ancestor->size());
+        if (ancestor->isWindow()) {
+            break;
+        }
+    }
+    return visible;
+}
+
 QString overflow(QWidget* widget) {
     widget->ensurePolished();
     const QFontMetrics metrics(widget->font());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        const QRect box = label->contentsRect();
+        const QRect box = label->contentsRect() & unclippedRect(label);
         if (!label->wordWrap()) {
             return linesOverflow(metrics, label->text(), box);
         }
@@ -109,9 +121,33 @@ QString overflow(QWidget* widget) {
         return {};
     }
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        return linesOverflow(metrics, button->text(), buttonTextBox(button));
+        return linesOverflow(metrics, button->text(), buttonTextBox(button) & unclippedRect(button));
     }
     return {};
+}
+
+void expectStacked(const QList<QWidget*>& widgets) {
+    QList<QWidget*> shown;
+    for (QWidget* widget : widgets) {
+        if (widget->isVisibleTo(widget->window())) {
+            shown << widget;
+        }
+    }
+    for (qsizetype a = 0; a < shown.size(); ++a) {
+        const QRect box = shown[a]->geometry();
+        // What it draws: a container draws its children only.
+        const QRect children = shown[a]->childrenRect();
+        const QRect drawn = children.isNull() ? box : children.translated(box.topLeft());
+        EXPECT_TRUE(drawn.top() >= 0 && drawn.bottom() < shown[a]->parentWidget()->height())
+            << describe(shown[a]).toStdString() << " draws from y " << drawn.top() << " to " << drawn.bottom()
+            << " in a parent " << shown[a]->parentWidget()->height() << " px high";
+        for (qsizetype b = a + 1; b < shown.size(); ++b) {
+            EXPECT_FALSE(box.intersects(shown[b]->geometry()))
+                << describe(shown[a]).toStdString() << " (y " << box.top() << " to " << box.bottom()
+                << ") overlaps " << describe(shown[b]).toStdString() << " (y " << shown[b]->geometry().top()
+                << " to " << shown[b]->geometry().bottom() << ")";
+        }
+    }
 }
 
 void expectReadable(QWidget* root) {

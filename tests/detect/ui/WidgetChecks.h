@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QEvent>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
+#include <ostream>
 #include <vector>
+
+// Shows Qt texts readably in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 class QWidget;
 
@@ -22,8 +30,17 @@ std::vector<ShownText> shownTexts(QWidget* root);
 // The characters of `text` that the widget's font, as resolved on this machine, cannot draw.
 QString missingCharacters(QWidget* widget, const QString& text);
 
-// Empty when the widget's text fits inside it; else a description of what sticks out.
+// The part of the widget that its ancestors leave visible, in its own coordinates.
+QRect unclippedRect(const QWidget* widget);
+
+// Empty when the widget's text fits inside the part of it that can be seen; else a description
+// of what sticks out.
 QString overflow(QWidget* widget);
+
+// Fails the current test for every two of the visible `widgets` (children of one parent) that
+// overlap, and for every one that draws above its parent's top or below its bottom (a container
+// draws its children only).
+void expectStacked(const QList<QWidget*>& widgets);
 
 // Fails the current test for every shown text under `root` that has a character its font lacks or
 // that does not fit its widget.
