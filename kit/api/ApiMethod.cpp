@@ -54,6 +54,15 @@ long long ApiMethod::idNumber(const std::string& name, const std::string& id) {
     return number;
 }
 
+std::string ApiMethod::joined(const std::string& name, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        if (text.find(',') != std::string::npos) {
+            throw NimbException("the item \"" + text + "\" of " + name + " holds a comma");
+        }
+    }
+    return joinTexts(texts, ',');
+}
+
 ApiMethod& ApiMethod::path(const char* literal) {
     builder_->appendPath(literal);
     return *this;
@@ -75,6 +84,13 @@ ApiMethod& ApiMethod::segment(const char* id) {
 ApiMethod& ApiMethod::segment(long long id) {
     builder_->appendPath("/" + toString(id));
     return *this;
+}
+
+ApiMethod& ApiMethod::segmentPair(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty()) {
+        refuseEmptyId();
+    }
+    return segment(first + "/" + second);
 }
 
 ApiMethod& ApiMethod::encipheredSession(const std::string& sessionId) {
@@ -128,6 +144,17 @@ ApiMethod& ApiMethod::queryEvenEmpty(const std::string& name, const std::string&
     return *this;
 }
 
+ApiMethod& ApiMethod::queryItemId(const std::string& name, const std::string& id) {
+    if (id.empty()) {
+        refuseEmptyId();
+    }
+    return query(name, id);
+}
+
+ApiMethod& ApiMethod::queryJoined(const std::string& name, const std::vector<std::string>& texts) {
+    return query(name, joined(name, texts));
+}
+
 ApiMethod& ApiMethod::queryId(const std::string& name, const char* id) {
     if (id != nullptr) {
         builder_->addQuery(name, idNumber(name, id));
@@ -151,6 +178,17 @@ ApiMethod& ApiMethod::jsonArray(const std::string& name, const std::vector<std::
     if (values != nullptr) {
         builder_->addJsonArray(name, *values);
     }
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonObjectArray(const std::string& name, const char* key,
+                                      const std::vector<std::string>& values) {
+    builder_->addJsonObjectArray(name, key, values);
+    return *this;
+}
+
+ApiMethod& ApiMethod::jsonJoined(const std::string& name, const std::vector<std::string>& ids) {
+    builder_->addJson(name, joined(name, ids));
     return *this;
 }
 

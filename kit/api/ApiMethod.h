@@ -59,6 +59,9 @@ public:
     ApiMethod& segment(const std::string& id);
     ApiMethod& segment(const char* id);
     ApiMethod& segment(long long id);
+    // Two ids as one segment, first + "/" + second percent-encoded together, so the '/' goes out as
+    // %2f. A PUT, POST or DELETE with either id empty is refused.
+    ApiMethod& segmentPair(const std::string& first, const std::string& second);
     // The session id enciphered under the builder's secret key, without line feeds, as one
     // segment. An empty session id is refused for a PUT, POST or DELETE.
     ApiMethod& encipheredSession(const std::string& sessionId);
@@ -73,6 +76,12 @@ public:
     ApiMethod& query(const std::string& name, bool value);
     // Percent-encoded and sent also when empty ("name="), for a member the service always expects.
     ApiMethod& queryEvenEmpty(const std::string& name, const std::string& value);
+    // The id of the one item a change applies to, percent-encoded. Left out when empty for a read; a
+    // PUT, POST or DELETE with an empty id is refused, as it would apply to every item.
+    ApiMethod& queryItemId(const std::string& name, const std::string& id);
+    // The texts joined with ',' as one percent-encoded value (the commas stay), left out when that
+    // is empty. A text holding ',' is refused (NimbException): it would add items of its own.
+    ApiMethod& queryJoined(const std::string& name, const std::vector<std::string>& texts);
 
     // One body member by the builder's rules (empty std::string and null pointer left out).
     template <typename V>
@@ -88,6 +97,12 @@ public:
     // Arrays, sent also when empty; the pointer form is left out for a null pointer.
     ApiMethod& jsonArray(const std::string& name, const std::vector<long long>& values);
     ApiMethod& jsonArray(const std::string& name, const std::vector<std::string>* values);
+    // [{key: value}, ...] in order; left out for an empty vector.
+    ApiMethod& jsonObjectArray(const std::string& name, const char* key,
+                               const std::vector<std::string>& values);
+    // The ids joined with ',' as one text member, left out when that is empty. An id holding ',' is
+    // refused (NimbException): it would smuggle further ids into the request.
+    ApiMethod& jsonJoined(const std::string& name, const std::vector<std::string>& ids);
 
     // Ids the service takes as numbers. The text must be a decimal integer that fits 64 bits, else
     // the call is refused (NimbException) before anything is sent: a prefix of the text, or 0, would
@@ -187,6 +202,8 @@ private:
     void refuseEmptyId() const;
     // The number an id text names; throws when it names none.
     static long long idNumber(const std::string& name, const std::string& id);
+    // The texts joined with ','; throws when one of them holds ','.
+    static std::string joined(const std::string& name, const std::vector<std::string>& texts);
 
     ServiceApi& api_;
     std::unique_ptr<SignReqBuilder> builder_;

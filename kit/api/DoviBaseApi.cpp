@@ -2,6 +2,7 @@
 
 #include "core/config/NimbConfig.h"
 #include "core/task/TaskType.h"
+#include "core/util/TextUtil.h"
 
 namespace pellora {
 
@@ -18,14 +19,7 @@ std::unique_ptr<SignReqBuilder> DoviBaseApi::createBuilder(const Session* sessio
 }
 
 std::string DoviBaseApi::joinList(const std::vector<std::string>& texts, char separator) {
-    std::string joined;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0) {
-            joined += separator;
-        }
-        joined += texts[i];
-    }
-    return joined;
+    return joinTexts(texts, separator);
 }
 
 ApiMethod DoviBaseApi::call(const Session* session, int methodCode) {

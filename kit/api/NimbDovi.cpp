@@ -3,7 +3,20 @@
 namespace pellora {
 
 NimbDovi::NimbDovi()
-    : v3CorpApi_(std::make_unique<DoviV3CorpApi>()),
+    : deviceApi_(std::make_unique<DoviDeviceApi>()),
+      folderApi_(std::make_unique<DoviFolderApi>()),
+      groupApi_(std::make_unique<DoviGroupApi>()),
+      lightlinkApi_(std::make_unique<DoviLightlinkApi>()),
+      loginApi_(std::make_unique<DoviLoginApi>()),
+      messageApi_(std::make_unique<DoviMessageApi>()),
+      noteApi_(std::make_unique<DoviNoteApi>()),
+      opversionApi_(std::make_unique<DoviOpversionApi>()),
+      remarkApi_(std::make_unique<DoviRemarkApi>()),
+      roamingApi_(std::make_unique<DoviRoamingApi>()),
+      searchApi_(std::make_unique<DoviSearchApi>()),
+      userInfoApi_(std::make_unique<DoviUserInfoApi>()),
+      userResourceApi_(std::make_unique<DoviUserResourceApi>()),
+      v3CorpApi_(std::make_unique<DoviV3CorpApi>()),
       v3FileApi_(std::make_unique<DoviV3FileApi>()),
       v3FileLabelsApi_(std::make_unique<DoviV3FileLabelsApi>()),
       v3GroupApi_(std::make_unique<DoviV3GroupApi>()),
@@ -17,7 +30,7 @@ NimbDovi::NimbDovi()
 NimbDovi::~NimbDovi() = default;
 
 IDoviDeviceApi* NimbDovi::getDeviceApi() {
-    return nullptr;
+    return deviceApi_.get();
 }
 
 IDoviFileApi* NimbDovi::getFileApi() {
@@ -25,51 +38,51 @@ IDoviFileApi* NimbDovi::getFileApi() {
 }
 
 IDoviFolderApi* NimbDovi::getFolderApi() {
-    return nullptr;
+    return folderApi_.get();
 }
 
 IDoviGroupApi* NimbDovi::getGroupApi() {
-    return nullptr;
+    return groupApi_.get();
 }
 
 IDoviLightlinkApi* NimbDovi::getLightlinkApi() {
-    return nullptr;
+    return lightlinkApi_.get();
 }
 
 IDoviLoginApi* NimbDovi::getLoginApi() {
-    return nullptr;
+    return loginApi_.get();
 }
 
 IDoviMessageApi* NimbDovi::getMessageApi() {
-    return nullptr;
+    return messageApi_.get();
 }
 
 IDoviNoteApi* NimbDovi::getNoteApi() {
-    return nullptr;
+    return noteApi_.get();
 }
 
 IDoviOpversionApi* NimbDovi::getOpversionApi() {
-    return nullptr;
+    return opversionApi_.get();
 }
 
 IDoviRemarkApi* NimbDovi::getRemarkApi() {
-    return nullptr;
+    return remarkApi_.get();
 }
 
 IDoviRoamingApi* NimbDovi::getRoamingApi() {
-    return nullptr;
+    return roamingApi_.get();
 }
 
 IDoviSearchApi* NimbDovi::getSearchApi() {
-    return nullptr;
+    return searchApi_.get();
 }
 
 IDoviUserInfoApi* NimbDovi::getUserInfoApi() {
-    return nullptr;
+    return userInfoApi_.get();
 }
 
 IDoviUserResourceApi* NimbDovi::getUserResourceApi() {
-    return nullptr;
+    return userResourceApi_.get();
 }
 
 IDoviV3CorpApi* NimbDovi::getV3CorpApi() {
@@ -117,39 +130,39 @@ INimbFile* NimbDovi::getFile() {
 }
 
 DoviLightlinkApi* NimbDovi::getLightlinkApiObject() {
-    return nullptr;
+    return lightlinkApi_.get();
 }
 
 DoviLoginApi* NimbDovi::getLoginApiObject() {
-    return nullptr;
+    return loginApi_.get();
 }
 
 DoviMessageApi* NimbDovi::getMessageApiObject() {
-    return nullptr;
+    return messageApi_.get();
 }
 
 DoviNoteApi* NimbDovi::getNoteApiObject() {
-    return nullptr;
+    return noteApi_.get();
 }
 
 DoviOpversionApi* NimbDovi::getOpversionApiObject() {
-    return nullptr;
+    return opversionApi_.get();
 }
 
 DoviRemarkApi* NimbDovi::getRemarkApiObject() {
-    return nullptr;
+    return remarkApi_.get();
 }
 
 DoviSearchApi* NimbDovi::getSearchApiObject() {
-    return nullptr;
+    return searchApi_.get();
 }
 
 DoviUserInfoApi* NimbDovi::getUserInfoApiObject() {
-    return nullptr;
+    return userInfoApi_.get();
 }
 
 DoviUserResourceApi* NimbDovi::getUserResourceApiObject() {
-    return nullptr;
+    return userResourceApi_.get();
 }
 
 DoviV3CorpApi* NimbDovi::getV3CorpApiObject() {

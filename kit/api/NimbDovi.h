@@ -2,6 +2,19 @@
 
 #include <memory>
 
+#include "api/dovi/DoviDeviceApi.h"
+#include "api/dovi/DoviFolderApi.h"
+#include "api/dovi/DoviGroupApi.h"
+#include "api/dovi/DoviLightlinkApi.h"
+#include "api/dovi/DoviLoginApi.h"
+#include "api/dovi/DoviMessageApi.h"
+#include "api/dovi/DoviNoteApi.h"
+#include "api/dovi/DoviOpversionApi.h"
+#include "api/dovi/DoviRemarkApi.h"
+#include "api/dovi/DoviRoamingApi.h"
+#include "api/dovi/DoviSearchApi.h"
+#include "api/dovi/DoviUserInfoApi.h"
+#include "api/dovi/DoviUserResourceApi.h"
 #include "api/dovi/DoviV3CorpApi.h"
 #include "api/dovi/DoviV3FileApi.h"
 #include "api/dovi/DoviV3FileLabelsApi.h"
@@ -16,18 +29,8 @@
 
 namespace pellora {
 
-class DoviLightlinkApi;
-class DoviLoginApi;
-class DoviMessageApi;
-class DoviNoteApi;
-class DoviOpversionApi;
-class DoviRemarkApi;
-class DoviSearchApi;
-class DoviUserInfoApi;
-class DoviUserResourceApi;
-
 // The document facade: creates its API objects with itself, in the order of its getters, and frees
-// them in reverse order. The V1 clients and the file facade are not part of the kit yet; their
+// them in reverse order. The V1 file client and the file facade are not part of the kit yet; their
 // getters return null.
 class NimbDovi : public INimbDovi {
 public:
@@ -83,6 +86,19 @@ public:
 
 private:
     // Members are destroyed in reverse order of declaration, i.e. of creation.
+    std::unique_ptr<DoviDeviceApi> deviceApi_;
+    std::unique_ptr<DoviFolderApi> folderApi_;
+    std::unique_ptr<DoviGroupApi> groupApi_;
+    std::unique_ptr<DoviLightlinkApi> lightlinkApi_;
+    std::unique_ptr<DoviLoginApi> loginApi_;
+    std::unique_ptr<DoviMessageApi> messageApi_;
+    std::unique_ptr<DoviNoteApi> noteApi_;
+    std::unique_ptr<DoviOpversionApi> opversionApi_;
+    std::unique_ptr<DoviRemarkApi> remarkApi_;
+    std::unique_ptr<DoviRoamingApi> roamingApi_;
+    std::unique_ptr<DoviSearchApi> searchApi_;
+    std::unique_ptr<DoviUserInfoApi> userInfoApi_;
+    std::unique_ptr<DoviUserResourceApi> userResourceApi_;
     std::unique_ptr<DoviV3CorpApi> v3CorpApi_;
     std::unique_ptr<DoviV3FileApi> v3FileApi_;
     std::unique_ptr<DoviV3FileLabelsApi> v3FileLabelsApi_;

@@ -94,9 +94,30 @@ TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
     }
 
     for (const std::string& name : exportedNames(true)) {
-        for (const char* hidden : {"pellora::NimbConfig", "pellora::NimbModule", "pellora::NetworkSettings",
-                                   "pellora::DeploymentSettings", "pellora::NimbDovi", "pellora::DoviV3",
-                                   "pellora::DoviBaseApi", "QString", "QJson", "curl_", "EVP_"}) {
+        for (const char* hidden : {"pellora::NimbConfig",
+                                   "pellora::NimbModule",
+                                   "pellora::NetworkSettings",
+                                   "pellora::DeploymentSettings",
+                                   "pellora::NimbDovi",
+                                   "pellora::DoviV3",
+                                   "pellora::DoviBaseApi",
+                                   "pellora::DoviDeviceApi",
+                                   "pellora::DoviFolderApi",
+                                   "pellora::DoviGroupApi",
+                                   "pellora::DoviLightlinkApi",
+                                   "pellora::DoviLoginApi",
+                                   "pellora::DoviMessageApi",
+                                   "pellora::DoviNoteApi",
+                                   "pellora::DoviOpversionApi",
+                                   "pellora::DoviRemarkApi",
+                                   "pellora::DoviRoamingApi",
+                                   "pellora::DoviSearchApi",
+                                   "pellora::DoviUserInfoApi",
+                                   "pellora::DoviUserResourceApi",
+                                   "QString",
+                                   "QJson",
+                                   "curl_",
+                                   "EVP_"}) {
             EXPECT_EQ(name.find(hidden), std::string::npos) << "internal export: " << name;
         }
     }
@@ -107,7 +128,9 @@ TEST(LibraryLoad, ExportsOnlyThePublicSurface) {
 TEST(LibraryLoad, ExportsTheSpecialMembersOfTheDocumentInterfaces) {
     const std::set<std::string> names = exportedNames(true);
     for (const std::string name :
-         {"IDoviV3CorpApi", "IDoviV3FileApi", "IDoviV3FileLabelsApi", "IDoviV3HistoryApi", "IDoviV3LinksApi",
+         {"IDoviLightlinkApi", "IDoviLoginApi", "IDoviMessageApi", "IDoviNoteApi", "IDoviOpversionApi",
+          "IDoviRemarkApi", "IDoviSearchApi", "IDoviUserInfoApi", "IDoviUserResourceApi", "IDoviV3CorpApi",
+          "IDoviV3FileApi", "IDoviV3FileLabelsApi", "IDoviV3HistoryApi", "IDoviV3LinksApi",
           "IDoviV3ReadMemoApi", "IDoviV3RecycleApi", "IDoviV3RoamingApi", "IDoviV3SearchApi"}) {
         const std::string scope = "pellora::" + name + "::";
         EXPECT_TRUE(names.count(scope + name + "()")) << name;

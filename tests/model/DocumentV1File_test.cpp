@@ -54,7 +54,7 @@ const Obj kFile = {
     {"groupid", "\"555\""},
     {"fileid", "\"9007199254740993\""},
     {"user_nickname", "\"li\""},
-    {"store", "\"ks3\""},
+    {"store", "\"tq7\""},
     {"storeid", "\"store-7\""},
     {"remarkcount", "2"},
     {"b64fname", "\"cmVwb3J0LmRvY3g=\""},
@@ -113,7 +113,7 @@ TEST(DocV1FileRecords, FileFromWrappedAnswer) {
     EXPECT_EQ(f.groupid, "555");
     EXPECT_EQ(f.fileid, "9007199254740993");
     EXPECT_EQ(f.user_nickname, "li");
-    EXPECT_EQ(f.store, "ks3");
+    EXPECT_EQ(f.store, "tq7");
     EXPECT_EQ(f.storeid, "store-7");
     EXPECT_EQ(f.remarkcount, 2);
     EXPECT_EQ(f.b64fname, "cmVwb3J0LmRvY3g=");
@@ -249,7 +249,7 @@ TEST(DocV1FileRecords, PreVersionFailAndResource) {
 
     const ResourceInfo res = parse<ResourceInfo>(
         R"({"id":"r1","userid":"u1","sha1":"s1","storid":"st","ctime":1,"mtime":2,"size":3,"type":"font",
-            "name":"a.ttf","store":"ks3","resource":{"id":"ignored"}})");
+            "name":"a.ttf","store":"tq7","resource":{"id":"ignored"}})");
     EXPECT_EQ(res.id, "r1");
     EXPECT_EQ(res.userid, "u1");
     EXPECT_EQ(res.sha1, "s1");
@@ -259,7 +259,7 @@ TEST(DocV1FileRecords, PreVersionFailAndResource) {
     EXPECT_EQ(res.size, 3);
     EXPECT_EQ(res.type, "font");
     EXPECT_EQ(res.name, "a.ttf");
-    EXPECT_EQ(res.store, "ks3");
+    EXPECT_EQ(res.store, "tq7");
 
     EXPECT_EQ(parse<TipsDelete>(R"({"affected_rows":"5"})").affected_rows, 5);
     EXPECT_EQ(parse<TipsDelete>(R"({"affected_rows":"many"})").affected_rows, 0);

@@ -52,7 +52,7 @@ const Obj kCardFile = {
     {"groupid", "\"g-7\""},
     {"fileid", "\"f-9\""},
     {"user_nickname", "\"owner\""},
-    {"store", "\"ks3\""},
+    {"store", "\"tq7\""},
     {"storeid", "\"st-1\""},
     {"remarkcount", "4"},
     {"b64fname", "\"bWludXRlcw==\""},

@@ -30,11 +30,13 @@ public:
     int acceptedRequests() const { return accepted_; }
     int refusedRequests() const { return refused_; }
 
-private:
     using Reply = std::function<StandInAnswer(const RecordedRequest&, const StandInSession&)>;
 
-    // A route that answers only requests signed with a live session's key pair.
+    // A route that answers only requests signed with a live session's key pair; the document
+    // service's other stand-ins add their routes through it.
     void serve(StandInService& service, const std::string& method, const std::string& path, Reply reply);
+
+private:
     CheckVerdict authorize(const RecordedRequest& request, StandInSession& session) const;
 
     void addSearchAndHistoryRoutes(StandInService& drive);

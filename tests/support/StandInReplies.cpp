@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <algorithm>
 #include <stdexcept>
 
 namespace pellora::test::replies {
@@ -95,6 +96,19 @@ bool queryPair(const RecordedRequest& request, const std::string& name, std::str
         start = end + 1;
     }
     return false;
+}
+
+std::string pathSegment(const RecordedRequest& request, std::size_t index) {
+    const std::string path = request.path();
+    std::size_t start = 1;
+    for (std::size_t i = 0; start <= path.size(); ++i) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (i == index) {
+            return path.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return std::string();
 }
 
 bool cookieValue(const RecordedRequest& request, const std::string& name, std::string& value) {

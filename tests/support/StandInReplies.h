@@ -28,6 +28,9 @@ bool stringMember(const QJsonObject& object, const char* name, std::string& out)
 
 // The percent-decoded value of a query pair; false when the pair is absent.
 bool queryPair(const RecordedRequest& request, const std::string& name, std::string& value);
+// The path segment at index (0 is the one after the leading '/'), as sent; "" when the path has
+// fewer.
+std::string pathSegment(const RecordedRequest& request, std::size_t index);
 // The value of one cookie of the "cookie" header; false when absent.
 bool cookieValue(const RecordedRequest& request, const std::string& name, std::string& value);
 

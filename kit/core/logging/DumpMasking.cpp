@@ -163,6 +163,15 @@ bool endsQueryValue(char c) {
     return c == '&' || c == '#' || c == '"' || c == '\'' || c == ';' || isSpace(c);
 }
 
+// Where the path segment that starts at begin ends.
+size_t segmentEnd(const std::string& text, size_t begin) {
+    size_t end = begin;
+    while (end < text.size() && text[end] != '/' && text[end] != '?' && !endsQueryValue(text[end])) {
+        ++end;
+    }
+    return end;
+}
+
 void maskQueryValues(std::string& text, const std::string& name) {
     const std::string lowerText = lower(text);
     size_t at = 0;
@@ -244,6 +253,18 @@ void maskSessionPaths(std::string& text) {
     }
 }
 
+void maskRedirectPaths(std::string& text) {
+    static const std::string kRedirect = "/api/users/redirect/";
+    const std::string lowerText = lower(text);
+    size_t at = 0;
+    while ((at = lowerText.find(kRedirect, at)) != std::string::npos) {
+        const size_t begin = at + kRedirect.size();
+        const size_t end = segmentEnd(text, begin);
+        maskRange(text, begin, end);
+        at = end;
+    }
+}
+
 void maskSharePaths(std::string& text) {
     static const std::string kLinks = "/api/v3/links/";
     static const std::string kPublicInfo = "/public_info";
@@ -251,10 +272,7 @@ void maskSharePaths(std::string& text) {
     size_t at = 0;
     while ((at = lowerText.find(kLinks, at)) != std::string::npos) {
         const size_t begin = at + kLinks.size();
-        size_t end = begin;
-        while (end < text.size() && text[end] != '/' && text[end] != '?' && !endsQueryValue(text[end])) {
-            ++end;
-        }
+        const size_t end = segmentEnd(text, begin);
         if (lowerText.compare(end, kPublicInfo.size(), kPublicInfo) == 0) {
             maskRange(text, begin, end);
         }
@@ -272,6 +290,7 @@ void maskSecretValues(std::string& text) {
         maskQueryValues(text, name);
     }
     maskSessionPaths(text);
+    maskRedirectPaths(text);
     maskSharePaths(text);
 }
 

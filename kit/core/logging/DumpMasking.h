@@ -29,6 +29,9 @@ void maskSecretValues(std::string& text);
 // Masks the session ids that account paths carry enciphered: the segment after "/api/session/" (after
 // "/api/session/redirect/" and "/api/session/exchange/" the one after that); part of maskSecretValues.
 void maskSessionPaths(std::string& text);
+// Masks the session id that the document service's redirect path carries in the clear (the segment
+// after "/api/users/redirect/"); part of maskSecretValues.
+void maskRedirectPaths(std::string& text);
 // Masks the share id in the path of a shared link's public information ("/api/v3/links/" id
 // "/public_info"); part of maskSecretValues.
 void maskSharePaths(std::string& text);

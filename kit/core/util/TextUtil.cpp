@@ -185,6 +185,17 @@ void splitString(const std::string& text, char delimiter, std::vector<std::strin
     }
 }
 
+std::string joinTexts(const std::vector<std::string>& texts, char separator) {
+    std::string joined;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+            joined += separator;
+        }
+        joined += texts[i];
+    }
+    return joined;
+}
+
 std::string toLowerRange(const std::string& text, unsigned position, unsigned length) {
     if (position >= text.size()) {
         return std::string();

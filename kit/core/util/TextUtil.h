@@ -49,6 +49,8 @@ bool isEmptyText(const std::string& text, bool blankCounts);
 // Appends the pieces as std::getline with that delimiter reads them: nothing after a final
 // delimiter, empty pieces between two delimiters, nothing for an empty text.
 void splitString(const std::string& text, char delimiter, std::vector<std::string>& out);
+// The texts in order with the separator between neighbours; "" for none.
+std::string joinTexts(const std::vector<std::string>& texts, char separator);
 // Lower-cased copy of at most length bytes from position, clipped to the end of text.
 std::string toLowerRange(const std::string& text, unsigned position, unsigned length);
 

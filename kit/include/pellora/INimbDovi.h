@@ -1,5 +1,18 @@
 #pragma once
 
+#include "pellora/IDoviDeviceApi.h"
+#include "pellora/IDoviFolderApi.h"
+#include "pellora/IDoviGroupApi.h"
+#include "pellora/IDoviLightlinkApi.h"
+#include "pellora/IDoviLoginApi.h"
+#include "pellora/IDoviMessageApi.h"
+#include "pellora/IDoviNoteApi.h"
+#include "pellora/IDoviOpversionApi.h"
+#include "pellora/IDoviRemarkApi.h"
+#include "pellora/IDoviRoamingApi.h"
+#include "pellora/IDoviSearchApi.h"
+#include "pellora/IDoviUserInfoApi.h"
+#include "pellora/IDoviUserResourceApi.h"
 #include "pellora/IDoviV3CorpApi.h"
 #include "pellora/IDoviV3FileApi.h"
 #include "pellora/IDoviV3FileLabelsApi.h"
@@ -14,20 +27,7 @@
 
 namespace pellora {
 
-class IDoviDeviceApi;
 class IDoviFileApi;
-class IDoviFolderApi;
-class IDoviGroupApi;
-class IDoviLightlinkApi;
-class IDoviLoginApi;
-class IDoviMessageApi;
-class IDoviNoteApi;
-class IDoviOpversionApi;
-class IDoviRemarkApi;
-class IDoviRoamingApi;
-class IDoviSearchApi;
-class IDoviUserInfoApi;
-class IDoviUserResourceApi;
 
 // The cloud-document service's facade. The pointers it hands out belong to it: valid while it
 // lives, the same on every call, never deleted by the caller. A getter whose client this kit does

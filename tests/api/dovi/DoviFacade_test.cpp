@@ -95,6 +95,90 @@ TEST(DoviFacadeSlots, DocumentFacadeGettersThenTheObjectGetters) {
         27);
 }
 
+TEST(DoviFacadeSlots, EveryV1ClientsOperationsInTheirOrder) {
+    expectConsecutiveSlots({slotOf(&IDoviDeviceApi::getDevices), slotOf(&IDoviDeviceApi::deleteDevice)});
+    expectConsecutiveSlots(
+        {slotOf(&IDoviOpversionApi::getMaxOpversion), slotOf(&IDoviOpversionApi::getRawRoamingInfos)});
+    expectConsecutiveSlots({slotOf(&IDoviNoteApi::createNote), slotOf(&IDoviNoteApi::updateNote),
+                            slotOf(&IDoviNoteApi::deleteNote)});
+    expectConsecutiveSlots(
+        {slotOf(&IDoviMessageApi::getReceivedMessages), slotOf(&IDoviMessageApi::getSentMessages)});
+    expectConsecutiveSlots({slotOf(&IDoviLoginApi::qrcodeLogin), slotOf(&IDoviLoginApi::logout),
+                            slotOf(&IDoviLoginApi::ssoAuth), slotOf(&IDoviLoginApi::getRedirectUrl)});
+    expectConsecutiveSlots({
+        slotOf(&IDoviGroupApi::getGroups),     slotOf(&IDoviGroupApi::getTemporaryGroup),
+        slotOf(&IDoviGroupApi::createGroup),   slotOf(&IDoviGroupApi::getPrivateGroup),
+        slotOf(&IDoviGroupApi::getGroupFiles), slotOf(&IDoviGroupApi::getPrivateFiles),
+        slotOf(&IDoviGroupApi::getMyGroups),   slotOf(&IDoviGroupApi::getMyGroupCount),
+        slotOf(&IDoviGroupApi::getGroup),      slotOf(&IDoviGroupApi::getJoinGroup),
+        slotOf(&IDoviGroupApi::joinGroup),     slotOf(&IDoviGroupApi::quitGroup),
+        slotOf(&IDoviGroupApi::getJoinUrl),    slotOf(&IDoviGroupApi::upgradeGroup),
+        slotOf(&IDoviGroupApi::renameGroup),   slotOf(&IDoviGroupApi::getCreationInfos),
+        slotOf(&IDoviGroupApi::resetChkcode),  slotOf(&IDoviGroupApi::deleteGroup),
+        slotOf(&IDoviGroupApi::getGroupCards), slotOf(&IDoviGroupApi::getMembers),
+        slotOf(&IDoviGroupApi::getMember),     slotOf(&IDoviGroupApi::setMemberRole),
+        slotOf(&IDoviGroupApi::removeMember),  slotOf(&IDoviGroupApi::getInviteUrl),
+    });
+    using Api = IDoviLightlinkApi;
+    using Session_ = const Session&;
+    using Id = const std::string&;
+    using GetLink = void (Api::*)(Session_, Id, std::weak_ptr<INimbCallback<LightlinkInfo>>);
+    using JoinLink = void (Api::*)(Session_, Id, Id, std::weak_ptr<INimbCallback<LightlinkInfo>>);
+    using Download = void (Api::*)(Session_, Id, std::weak_ptr<INimbCallback<RVDownloadInfo>>);
+    using Delete = void (Api::*)(Session_, Id, std::weak_ptr<INimbCallbackVoid>);
+    using Chkcode = void (Api::*)(Session_, Id, bool, std::weak_ptr<INimbCallback<std::string>>);
+    using ConstGetLink = void (Api::*)(Session_, Id, std::weak_ptr<INimbCallback<LightlinkInfo>>) const;
+    using ConstJoinLink = void (Api::*)(Session_, Id, Id, std::weak_ptr<INimbCallback<LightlinkInfo>>) const;
+    using ConstDownload = void (Api::*)(Session_, Id, std::weak_ptr<INimbCallback<RVDownloadInfo>>) const;
+    using ConstDelete = void (Api::*)(Session_, Id, std::weak_ptr<INimbCallbackVoid>) const;
+    using ConstChkcode = void (Api::*)(Session_, Id, bool, std::weak_ptr<INimbCallback<std::string>>) const;
+    expectConsecutiveSlots({
+        slotOf(static_cast<GetLink>(&Api::getLink)),
+        slotOf(&Api::getLinkGroupMember),
+        slotOf(&Api::getLinks),
+        slotOf(static_cast<ConstGetLink>(&Api::getLink)),
+        slotOf(&Api::createLink),
+        slotOf(static_cast<JoinLink>(&Api::joinLink)),
+        slotOf(static_cast<ConstJoinLink>(&Api::joinLink)),
+        slotOf(&Api::getLinkWithChkcode),
+        slotOf(static_cast<Download>(&Api::getLinkDownloadInfo)),
+        slotOf(static_cast<ConstDownload>(&Api::getLinkDownloadInfo)),
+        slotOf(static_cast<Delete>(&Api::deleteLink)),
+        slotOf(static_cast<ConstDelete>(&Api::deleteLink)),
+        slotOf(static_cast<Chkcode>(&Api::updateLinkChkcode)),
+        slotOf(static_cast<ConstChkcode>(&Api::updateLinkChkcode)),
+    });
+    expectConsecutiveSlots({
+        slotOf(&IDoviRoamingApi::getRoamingPeriod),
+        slotOf(&IDoviRoamingApi::getFileRoamingInfo),
+        slotOf(&IDoviRoamingApi::getCollection),
+        slotOf(&IDoviRoamingApi::createRoamingInfo),
+        slotOf(&IDoviRoamingApi::getRoamingInfo),
+        slotOf(&IDoviRoamingApi::updateRoamingInfo),
+        slotOf(&IDoviRoamingApi::deleteRoamingInfo),
+        slotOf(&IDoviRoamingApi::deleteRoamingInfoKeepFile),
+        slotOf(&IDoviRoamingApi::getFileRoamingInfoByIp),
+        slotOf(&IDoviRoamingApi::getRoamingInfoByPath),
+        slotOf(&IDoviRoamingApi::getRoamingInfos),
+        slotOf(&IDoviRoamingApi::setRoamingSwitch),
+    });
+    expectConsecutiveSlots({slotOf(&IDoviFolderApi::createFolder), slotOf(&IDoviFolderApi::getFolderMetadata),
+                            slotOf(&IDoviFolderApi::listFolder), slotOf(&IDoviFolderApi::renameFolder)});
+    expectConsecutiveSlots({slotOf(&IDoviUserInfoApi::getUserInfo),
+                            slotOf(&IDoviUserInfoApi::getClientConfig), slotOf(&IDoviUserInfoApi::getUsers),
+                            slotOf(&IDoviUserInfoApi::getUserByNickname),
+                            slotOf(&IDoviUserInfoApi::setNickname)});
+    expectConsecutiveSlots(
+        {slotOf(&IDoviUserResourceApi::createResource), slotOf(&IDoviUserResourceApi::getResources),
+         slotOf(&IDoviUserResourceApi::getResource), slotOf(&IDoviUserResourceApi::deleteResource),
+         slotOf(&IDoviUserResourceApi::getResourceDownloadInfo)});
+    expectConsecutiveSlots({slotOf(&IDoviSearchApi::searchFiles), slotOf(&IDoviSearchApi::searchGroupFiles),
+                            slotOf(&IDoviSearchApi::searchRoamingInfos)});
+    expectConsecutiveSlots({slotOf(&IDoviRemarkApi::getCard), slotOf(&IDoviRemarkApi::getCardRemarks),
+                            slotOf(&IDoviRemarkApi::createRemark), slotOf(&IDoviRemarkApi::deleteRemark),
+                            slotOf(&IDoviRemarkApi::getConversation), slotOf(&IDoviRemarkApi::setRemarkTop)});
+}
+
 TEST(DoviFacadeSlots, EveryClientsOperationsInTheirOrder) {
     using Deletes =
         void (IDoviV3LinksApi::*)(const Session&, const std::string&, std::weak_ptr<INimbCallbackVoid>);
@@ -166,36 +250,46 @@ TEST(DoviFacadeSlots, EveryClientsOperationsInTheirOrder) {
     });
 }
 
-TEST(DoviFacade, HandsOutItsOwnV3ClientsAndNullForThoseNotBuiltYet) {
+TEST(DoviFacade, HandsOutItsOwnClientsAndNullForThoseNotBuiltYet) {
     test::TestDeployment deployment;
     std::unique_ptr<INimbDovi> first = std::make_unique<NimbDovi>();
     std::unique_ptr<INimbDovi> second = std::make_unique<NimbDovi>();
-    const auto v3Clients = [](INimbDovi& dovi) {
+    const auto clientsOf = [](INimbDovi& dovi) {
         return std::vector<const void*>{
-            dovi.getV3CorpApi(),    dovi.getV3FileApi(),  dovi.getV3FileLabelsApi(), dovi.getV3GroupApi(),
-            dovi.getV3HistoryApi(), dovi.getV3LinksApi(), dovi.getV3ReadMemoApi(),   dovi.getV3RecycleApi(),
-            dovi.getV3RoamingApi(), dovi.getV3SearchApi()};
+            dovi.getDeviceApi(),       dovi.getFolderApi(),     dovi.getGroupApi(),
+            dovi.getLightlinkApi(),    dovi.getLoginApi(),      dovi.getMessageApi(),
+            dovi.getNoteApi(),         dovi.getOpversionApi(),  dovi.getRemarkApi(),
+            dovi.getRoamingApi(),      dovi.getSearchApi(),     dovi.getUserInfoApi(),
+            dovi.getUserResourceApi(), dovi.getV3CorpApi(),     dovi.getV3FileApi(),
+            dovi.getV3FileLabelsApi(), dovi.getV3GroupApi(),    dovi.getV3HistoryApi(),
+            dovi.getV3LinksApi(),      dovi.getV3ReadMemoApi(), dovi.getV3RecycleApi(),
+            dovi.getV3RoamingApi(),    dovi.getV3SearchApi()};
     };
-    const std::vector<const void*> clients = v3Clients(*first);
-    for (const void* client : clients) {
-        EXPECT_NE(client, nullptr);
+    const std::vector<const void*> clients = clientsOf(*first);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_NE(clients[i], nullptr) << "client " << i;
     }
-    EXPECT_EQ(v3Clients(*first), clients) << "the same objects on every call";
-    const std::vector<const void*> others = v3Clients(*second);
+    EXPECT_EQ(clientsOf(*first), clients) << "the same objects on every call";
+    const std::vector<const void*> others = clientsOf(*second);
     for (size_t i = 0; i < clients.size(); ++i) {
         EXPECT_NE(others[i], clients[i]) << "each facade owns its own";
     }
 
-    for (const void* absent : std::vector<const void*>{
-             first->getDeviceApi(), first->getFileApi(), first->getFolderApi(), first->getGroupApi(),
-             first->getLightlinkApi(), first->getLoginApi(), first->getMessageApi(), first->getNoteApi(),
-             first->getOpversionApi(), first->getRemarkApi(), first->getRoamingApi(), first->getSearchApi(),
-             first->getUserInfoApi(), first->getUserResourceApi(), first->getFile()}) {
-        EXPECT_EQ(absent, nullptr);
-    }
+    EXPECT_EQ(first->getFileApi(), nullptr);
+    EXPECT_EQ(first->getFile(), nullptr);
 
     // The object getters and the interface getters name one object each.
     auto& facade = static_cast<NimbDovi&>(*first);
+    EXPECT_EQ(static_cast<IDoviLightlinkApi*>(facade.getLightlinkApiObject()), facade.getLightlinkApi());
+    EXPECT_EQ(static_cast<IDoviLoginApi*>(facade.getLoginApiObject()), facade.getLoginApi());
+    EXPECT_EQ(static_cast<IDoviMessageApi*>(facade.getMessageApiObject()), facade.getMessageApi());
+    EXPECT_EQ(static_cast<IDoviNoteApi*>(facade.getNoteApiObject()), facade.getNoteApi());
+    EXPECT_EQ(static_cast<IDoviOpversionApi*>(facade.getOpversionApiObject()), facade.getOpversionApi());
+    EXPECT_EQ(static_cast<IDoviRemarkApi*>(facade.getRemarkApiObject()), facade.getRemarkApi());
+    EXPECT_EQ(static_cast<IDoviSearchApi*>(facade.getSearchApiObject()), facade.getSearchApi());
+    EXPECT_EQ(static_cast<IDoviUserInfoApi*>(facade.getUserInfoApiObject()), facade.getUserInfoApi());
+    EXPECT_EQ(static_cast<IDoviUserResourceApi*>(facade.getUserResourceApiObject()),
+              facade.getUserResourceApi());
     EXPECT_EQ(static_cast<IDoviV3CorpApi*>(facade.getV3CorpApiObject()), facade.getV3CorpApi());
     EXPECT_EQ(static_cast<IDoviV3FileLabelsApi*>(facade.getV3FileLabelsApiObject()),
               facade.getV3FileLabelsApi());
@@ -205,12 +299,15 @@ TEST(DoviFacade, HandsOutItsOwnV3ClientsAndNullForThoseNotBuiltYet) {
     EXPECT_EQ(static_cast<IDoviV3RecycleApi*>(facade.getV3RecycleApiObject()), facade.getV3RecycleApi());
     EXPECT_EQ(static_cast<IDoviV3RoamingApi*>(facade.getV3RoamingApiObject()), facade.getV3RoamingApi());
     EXPECT_EQ(static_cast<IDoviV3SearchApi*>(facade.getV3SearchApiObject()), facade.getV3SearchApi());
-    EXPECT_EQ(facade.getLightlinkApiObject(), nullptr);
-    EXPECT_EQ(facade.getUserResourceApiObject(), nullptr);
+    // The interface-first clients are handed out as stored: the interface is at the object's start.
+    EXPECT_EQ(static_cast<void*>(facade.getDeviceApi()), dynamic_cast<void*>(facade.getDeviceApi()));
+    EXPECT_EQ(static_cast<void*>(facade.getFolderApi()), dynamic_cast<void*>(facade.getFolderApi()));
+    EXPECT_EQ(static_cast<void*>(facade.getGroupApi()), dynamic_cast<void*>(facade.getGroupApi()));
+    EXPECT_EQ(static_cast<void*>(facade.getRoamingApi()), dynamic_cast<void*>(facade.getRoamingApi()));
 
     // Deleted through the interface; the sanitizer build checks that each object is freed once.
     first.reset();
-    EXPECT_NE(second->getV3LinksApi(), nullptr);
+    EXPECT_NE(second->getGroupApi(), nullptr);
 }
 
 }  // namespace

@@ -126,6 +126,80 @@ TEST_F(ApiMethodTest, WritesToAnEmptyIdAreRefusedBeforeAnythingIsBuilt) {
               std::string(kDoviServer) + "/api/items");
 }
 
+// Lists joined into one value, two ids in one segment, and the id of the item a change applies to.
+TEST_F(ApiMethodTest, JoinedListsPairedIdsAndItemIds) {
+    const std::vector<std::string> none;
+    const struct {
+        const char* what;
+        int method;
+        std::function<void(ApiMethod&)> fill;
+        const char* sent;  // path and query after /api/items, a space and the body; "refused"
+    } cases[] = {
+        {"joined query", SignReqBuilder::kGet,
+         [](ApiMethod& call) {
+             call.queryJoined("exts", {"doc", "x.ls", "a b"});
+         },
+         "?exts=doc,x%2els,a%20b"},
+        {"empty joined query left out", SignReqBuilder::kGet,
+         [&](ApiMethod& call) { call.queryJoined("exts", none).query("n", 1); }, "?n=1"},
+        {"a list of one empty text left out", SignReqBuilder::kGet,
+         [](ApiMethod& call) { call.queryJoined("exts", {""}); }, ""},
+        {"comma in a joined query", SignReqBuilder::kGet,
+         [](ApiMethod& call) {
+             call.queryJoined("exts", {"doc", "x,ls"});
+         },
+         "refused"},
+        {"joined member", SignReqBuilder::kPost,
+         [](ApiMethod& call) {
+             call.jsonJoined("ids", {"1", "2", "3"});
+         },
+         R"( {"ids":"1,2,3"})"},
+        {"empty joined member left out", SignReqBuilder::kPost,
+         [&](ApiMethod& call) { call.jsonJoined("ids", none); }, ""},
+        {"comma in a joined member", SignReqBuilder::kPost,
+         [](ApiMethod& call) {
+             call.jsonJoined("ids", {"1", "2,3"});
+         },
+         "refused"},
+        {"two ids in one segment", SignReqBuilder::kGet,
+         [](ApiMethod& call) { call.segmentPair("doc", "12"); }, "/doc%2f12"},
+        {"slashes and dots stay inside", SignReqBuilder::kDelete,
+         [](ApiMethod& call) { call.segmentPair("a/b.c", "1?2"); }, "/a%2fb%2ec%2f1%3f2"},
+        {"a read of two empty ids", SignReqBuilder::kGet, [](ApiMethod& call) { call.segmentPair("", ""); },
+         "/%2f"},
+        {"a change without the second id", SignReqBuilder::kDelete,
+         [](ApiMethod& call) { call.segmentPair("doc", ""); }, "refused"},
+        {"a change without the first id", SignReqBuilder::kPut,
+         [](ApiMethod& call) { call.segmentPair("", "12"); }, "refused"},
+        {"the id of the changed item", SignReqBuilder::kDelete,
+         [](ApiMethod& call) { call.queryItemId("devid", "d 1&x"); }, "?devid=d%201%26x"},
+        {"a read without an item id", SignReqBuilder::kGet,
+         [](ApiMethod& call) { call.queryItemId("devid", ""); }, ""},
+        {"a change without an item id", SignReqBuilder::kDelete,
+         [](ApiMethod& call) { call.queryItemId("devid", ""); }, "refused"},
+        {"objects of one member", SignReqBuilder::kPost,
+         [](ApiMethod& call) {
+             call.jsonObjectArray("metas", "meta", {"a", "b"});
+         },
+         R"( {"metas":[{"meta":"a"},{"meta":"b"}]})"},
+        {"no objects left out", SignReqBuilder::kPost,
+         [&](ApiMethod& call) { call.jsonObjectArray("metas", "meta", none); }, ""},
+    };
+    for (const auto& c : cases) {
+        const size_t before = api_.posts().size();
+        std::string sent;
+        try {
+            const std::string url = urlOf(c.fill, c.method);
+            const std::string body = api_.lastPost().body;
+            sent = url.substr(std::string(kDoviServer).size() + std::string("/api/items").size()) +
+                   (body.empty() ? "" : " " + body);
+        } catch (const NimbException&) {
+            sent = api_.posts().size() == before ? "refused" : "refused after a request left";
+        }
+        EXPECT_EQ(sent, c.sent) << c.what;
+    }
+}
+
 TEST_F(ApiMethodTest, HeaderAndCookieValuesCannotAddLinesOrCookies) {
     const std::function<void(ApiMethod&)> injections[] = {
         [](ApiMethod& call) { call.sessionHeader("sid\r\nAuthorization: forged"); },

@@ -16,6 +16,7 @@
 #include "pellora/INimbModule.h"
 #include "support/AccountStandIn.h"
 #include "support/DoviStandIn.h"
+#include "support/DoviV1StandIn.h"
 #include "support/PeerProcess.h"
 #include "support/ShapeTable.h"
 #include "support/StandInService.h"
@@ -74,6 +75,7 @@ protected:
         accounts_ = new pellora::test::AccountStandIn(*accountService_, kAccessId, kSecretKey);
         accounts_->addAccount({kAccount, kPassword, kUserId, "Bo", "13900000000"});
         dovi_ = new pellora::test::DoviStandIn(*documents_, *drive_, *accounts_);
+        doviV1_ = new pellora::test::DoviV1StandIn(*documents_, *dovi_);
 
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
         std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\ndrive=127.0.0.2"
@@ -111,6 +113,7 @@ protected:
         delete documents_;
         delete drive_;
         delete accountService_;
+        delete doviV1_;
         delete dovi_;
         delete accounts_;
         delete folder_;
@@ -151,6 +154,7 @@ protected:
     static StandInService* drive_;
     static pellora::test::AccountStandIn* accounts_;
     static pellora::test::DoviStandIn* dovi_;
+    static pellora::test::DoviV1StandIn* doviV1_;
     static void* library_;
     static pellora::INimbModule* module_;
     static std::shared_ptr<Contexts>* contexts_;
@@ -163,6 +167,7 @@ StandInService* DoviEndToEnd::documents_ = nullptr;
 StandInService* DoviEndToEnd::drive_ = nullptr;
 pellora::test::AccountStandIn* DoviEndToEnd::accounts_ = nullptr;
 pellora::test::DoviStandIn* DoviEndToEnd::dovi_ = nullptr;
+pellora::test::DoviV1StandIn* DoviEndToEnd::doviV1_ = nullptr;
 void* DoviEndToEnd::library_ = nullptr;
 pellora::INimbModule* DoviEndToEnd::module_ = nullptr;
 std::shared_ptr<Contexts>* DoviEndToEnd::contexts_ = nullptr;
@@ -305,6 +310,175 @@ TEST_F(DoviEndToEnd, TheDocumentFacadeHandsOutEveryV3ClientAndEachReachesTheServ
     }
     EXPECT_EQ(dovi_->acceptedRequests(), accepted + static_cast<int>(std::size(calls)) - 1)
         << "every signed request carried the session's signature";
+    EXPECT_EQ(dovi_->refusedRequests(), 0);
+}
+
+TEST_F(DoviEndToEnd, TheDocumentFacadeHandsOutEveryV1ClientAndEachReachesTheService) {
+    std::unique_ptr<pellora::INimbDovi> dovi = module_->createDovi();
+    ASSERT_NE(dovi, nullptr);
+    pellora::IDoviDeviceApi* devices = dovi->getDeviceApi();
+    pellora::IDoviFolderApi* folders = dovi->getFolderApi();
+    pellora::IDoviGroupApi* groups = dovi->getGroupApi();
+    pellora::IDoviLightlinkApi* links = dovi->getLightlinkApi();
+    pellora::IDoviLoginApi* login = dovi->getLoginApi();
+    pellora::IDoviMessageApi* messages = dovi->getMessageApi();
+    pellora::IDoviNoteApi* notes = dovi->getNoteApi();
+    pellora::IDoviOpversionApi* opversions = dovi->getOpversionApi();
+    pellora::IDoviRemarkApi* remarks = dovi->getRemarkApi();
+    pellora::IDoviRoamingApi* roamings = dovi->getRoamingApi();
+    pellora::IDoviSearchApi* search = dovi->getSearchApi();
+    pellora::IDoviUserInfoApi* users = dovi->getUserInfoApi();
+    pellora::IDoviUserResourceApi* resources = dovi->getUserResourceApi();
+    for (const void* client :
+         std::vector<const void*>{devices, folders, groups, links, login, messages, notes, opversions,
+                                  remarks, roamings, search, users, resources}) {
+        ASSERT_NE(client, nullptr);
+    }
+    EXPECT_EQ(dovi->getGroupApi(), groups);
+    EXPECT_EQ(dovi->getFileApi(), nullptr) << "not part of the kit yet";
+
+    const Session& s = *session_;
+    const std::string user = kUserId;
+    pellora::FileSearchRequest plan;
+    plan.searchname = "plan";
+    plan.exts = {"docx", "pdf"};
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<void>(Delivery&)> call;
+        std::string received;
+        std::string delivered;
+    } calls[] = {
+        {"devices",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::DeviceInfo>>(
+                 d, [](const auto& all) { return all.at(0).device_id + " " + all.at(0).name; });
+             devices->getDevices(s, c);
+             return c;
+         },
+         "GET /api/devices", "device-1 desk"},
+        {"a folder",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::FileInfo>(
+                 d, [](const pellora::FileInfo& f) { return f.fname + " in " + f.groupid + "/" + f.parent; });
+             folders->createFolder(s, "5", "0", "Drafts", c);
+             return c;
+         },
+         "POST /api/groups/5/folders", "Drafts in 5/0"},
+        {"a group's cards",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::CardInfo>>(
+                 d, [](const auto& cards) { return cards.at(0).id + "@" + cards.at(0).groupid; });
+             groups->getGroupCards(s, "5", "", 0, 50, c);
+             return c;
+         },
+         "GET /api/groups/5/cards", "c-1@5"},
+        {"a light link opened with its access code",
+         [&](Delivery& d) {
+             auto c = done(d);
+             links->getLinkWithChkcode(s, "l-1", pellora::test::DoviV1StandIn::kLinkChkcode, c);
+             return c;
+         },
+         "GET /api/links/l-1", "done"},
+        {"a light link with a wrong access code",
+         [&](Delivery& d) {
+             auto c = done(d);
+             links->getLinkWithChkcode(s, "l-1", "guess", c);
+             return c;
+         },
+         "GET /api/links/l-1", "failed 403 lightlinkPasswordError wrong access code"},
+        {"a web page of this session",
+         [&](Delivery& d) {
+             auto c = recorder<std::string>(d, [](const std::string& url) { return url; });
+             login->getRedirectUrl(s, "https://back.example.test/", c);
+             return c;
+         },
+         "POST /api/users/redirect/" + s.getJovSid(),
+         "https://web.example.test/enter?to=https://back.example.test/"},
+        {"received messages",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::MessageInfo>>(
+                 d, [](const auto& all) { return all.at(0).id + " " + all.at(0).mtype; });
+             messages->getReceivedMessages(s, "", "", nullptr, c);
+             return c;
+         },
+         "GET /api/messages/received", "m-1 remark"},
+        {"a note",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::NoteInfo>(
+                 d, [](const pellora::NoteInfo& n) { return n.title + " in " + n.groupid; });
+             notes->createNote(s, "5", "Minutes", "text", c);
+             return c;
+         },
+         "POST /api/notes", "Minutes in 5"},
+        {"the highest version",
+         [&](Delivery& d) {
+             auto c = recorder<long long>(d, [](long long v) { return std::to_string(v); });
+             opversions->getMaxOpversion(s, c);
+             return c;
+         },
+         "GET /api/roaminginfos/max_opversion", "42"},
+        {"a remark",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::RemarkInfo>(
+                 d, [](const pellora::RemarkInfo& r) { return r.content + " on " + r.cardid; });
+             remarks->createRemark(s, "c-1", "", "nice", c);
+             return c;
+         },
+         "POST /api/remarks", "nice on c-1"},
+        {"the session's own roaming switch",
+         [&](Delivery& d) {
+             auto c = done(d);
+             roamings->setRoamingSwitch(s, true, c);
+             return c;
+         },
+         "PUT /api/users/" + user + "/roamingswitch", "done"},
+        {"a file search of two extensions",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::FileInfo>>(d, [](const auto& found) {
+                 std::string names;
+                 for (const auto& f : found) {
+                     names += f.fname + ";";
+                 }
+                 return names;
+             });
+             search->searchFiles(s, plan, c);
+             return c;
+         },
+         "GET /api/files/search", "plan.docx;plan.pdf;"},
+        {"users by joined ids",
+         [&](Delivery& d) {
+             auto c = recorder<std::vector<pellora::DoviUserInfo>>(d, [](const auto& all) {
+                 std::string names;
+                 for (const auto& u : all) {
+                     names += u.nickname + ";";
+                 }
+                 return names;
+             });
+             users->getUsers(s, {"31", "32"}, c);
+             return c;
+         },
+         "POST /api/users", "user 31;user 32;"},
+        {"a resource named by type and id",
+         [&](Delivery& d) {
+             auto c = recorder<pellora::ResourceInfo>(
+                 d, [](const pellora::ResourceInfo& r) { return r.type + "/" + r.id; });
+             resources->getResource(s, "doc", "12", c);
+             return c;
+         },
+         "GET /api/user_resources/doc%2f12", "doc/12"},
+    };
+    const int accepted = dovi_->acceptedRequests();
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.what);
+        documents_->clearRequests();
+        drive_->clearRequests();
+        Delivery delivery;
+        const std::shared_ptr<void> keep = call.call(delivery);
+        EXPECT_EQ(delivery.wait(), call.delivered);
+        EXPECT_EQ(received(), std::vector<std::string>{call.received});
+    }
+    EXPECT_EQ(dovi_->acceptedRequests(), accepted + static_cast<int>(std::size(calls)))
+        << "every request carried the session's signature";
     EXPECT_EQ(dovi_->refusedRequests(), 0);
 }
 

@@ -16,6 +16,19 @@
 #include <utility>
 #include <vector>
 
+#include "api/dovi/DoviDeviceApi.h"
+#include "api/dovi/DoviFolderApi.h"
+#include "api/dovi/DoviGroupApi.h"
+#include "api/dovi/DoviLightlinkApi.h"
+#include "api/dovi/DoviLoginApi.h"
+#include "api/dovi/DoviMessageApi.h"
+#include "api/dovi/DoviNoteApi.h"
+#include "api/dovi/DoviOpversionApi.h"
+#include "api/dovi/DoviRemarkApi.h"
+#include "api/dovi/DoviRoamingApi.h"
+#include "api/dovi/DoviSearchApi.h"
+#include "api/dovi/DoviUserInfoApi.h"
+#include "api/dovi/DoviUserResourceApi.h"
 #include "api/dovi/DoviV3CorpApi.h"
 #include "api/dovi/DoviV3FileApi.h"
 #include "api/dovi/DoviV3FileLabelsApi.h"
@@ -26,6 +39,7 @@
 #include "api/dovi/DoviV3RecycleApi.h"
 #include "api/dovi/DoviV3RoamingApi.h"
 #include "api/dovi/DoviV3SearchApi.h"
+#include "api/dovi/peer/DoviV1Describe.h"
 #include "core/config/NimbConfig.h"
 #include "support/RecordingApi.h"
 #include "support/ShapeTable.h"
@@ -152,12 +166,29 @@ struct DoviApis {
     RecordingApi<DoviV3RoamingApi> roaming;
     RecordingApi<DoviV3LinksApi> links;
     RecordingApi<DoviV3RecycleApi> recycle;
+    // The V1 clients.
+    RecordingApi<DoviDeviceApi> devices;
+    RecordingApi<DoviFolderApi> folders;
+    RecordingApi<DoviGroupApi> groups;
+    RecordingApi<DoviLightlinkApi> lightlinks;
+    RecordingApi<DoviLoginApi> login;
+    RecordingApi<DoviMessageApi> messages;
+    RecordingApi<DoviNoteApi> notes;
+    RecordingApi<DoviOpversionApi> opversions;
+    RecordingApi<DoviRemarkApi> remarks;
+    RecordingApi<DoviRoamingApi> roamings;
+    RecordingApi<DoviSearchApi> v1Search;
+    RecordingApi<DoviUserInfoApi> users;
+    RecordingApi<DoviUserResourceApi> resources;
 
     std::vector<RecordedPost> posts() const {
         std::vector<RecordedPost> all;
         for (const auto& some :
-             {corp.posts(), search.posts(), readMemo.posts(), history.posts(), labels.posts(), file.posts(),
-              group.posts(), roaming.posts(), links.posts(), recycle.posts()}) {
+             {corp.posts(),     search.posts(),  readMemo.posts(),   history.posts(),    labels.posts(),
+              file.posts(),     group.posts(),   roaming.posts(),    links.posts(),      recycle.posts(),
+              devices.posts(),  folders.posts(), groups.posts(),     lightlinks.posts(), login.posts(),
+              messages.posts(), notes.posts(),   opversions.posts(), remarks.posts(),    roamings.posts(),
+              v1Search.posts(), users.posts(),   resources.posts()}) {
             all.insert(all.end(), some.begin(), some.end());
         }
         return all;
@@ -260,6 +291,9 @@ protected:
         EXPECT_EQ(posts.front().useIpList, row.addressList);
         EXPECT_EQ(posts.front().collectFlags, 0);
     }
+
+    // What the document server received last.
+    RecordedRequest lastDocumentRequest() const { return documents_.lastRequest(); }
 
 private:
     // One route per verb and path, answering the answer of the row being checked.
