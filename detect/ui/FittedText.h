@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -8,12 +7,13 @@ class QWidget;
 
 namespace pellora::detect {
 
-// The part of a widget's contents that its parents leave visible, in its own coordinates: a
-// label moved partly beyond its parent shows only that part.
-QRect visibleContentsRect(const QWidget* widget);
+// The width of a widget's contents that its parents leave visible: a label reaching beyond the
+// right edge of its parent shows only the part inside. Only the width counts: a line that is
+// still below its list's bottom is shown whole once the list has grown.
+int visibleContentsWidth(const QWidget* widget);
 
 // Shows a one-line text in a label, shortened with an ellipsis when it is wider than the label's
-// visible part; the whole text is then the label's tooltip.
+// visible width; the whole text is then the label's tooltip.
 void setFittedText(QLabel* label, const QString& text);
 
 }  // namespace pellora::detect

@@ -670,15 +670,20 @@ TEST_F(MainWindow2Test, CheckBeforeShowShowsTheWindowOrEndsTheProgram) {
     EXPECT_TRUE(window_.isVisible());
     window_.hide();
 
-    // Quitting ends the application's event loop with 0 before a later exit with another code;
-    // that exit is dropped with its guard when it does not come to run.
+    // Quitting ends the application's event loop with 0. Should it not, a later exit with another
+    // code ends it; events posted while the loop delivers others wait for its next round, which a
+    // quitting loop does not begin, and the guard takes the unrun exit with it.
     controller_.showWindow = false;
     bool answer = true;
     QObject guard;
     QMetaObject::invokeMethod(
-        &window_, [this, &answer] { answer = window_.checkBeforeShow(); }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(
-        &guard, [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+        &window_,
+        [this, &answer, &guard] {
+            answer = window_.checkBeforeShow();
+            QMetaObject::invokeMethod(
+                &guard, [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(answer);
     EXPECT_FALSE(window_.isVisible());

@@ -101,11 +101,17 @@ QRect unclippedRect(const QWidget* widget) {
     return visible;
 }
 
-QString overflow(QWidget* widget) {
+QString overflow(QWidget* widget, Room room) {
     widget->ensurePolished();
     const QFontMetrics metrics(widget->font());
+    const QRect seen = room == Room::Visible ? unclippedRect(widget) : widget->rect();
+    if (seen.height() < widget->height()) {
+        return QStringLiteral("only %1 of its %2 px high are visible")
+            .arg(seen.height())
+            .arg(widget->height());
+    }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        const QRect box = label->contentsRect() & unclippedRect(label);
+        const QRect box = label->contentsRect() & seen;
         if (!label->wordWrap()) {
             return linesOverflow(metrics, label->text(), box);
         }
@@ -121,7 +127,7 @@ QString overflow(QWidget* widget) {
         return {};
     }
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        return linesOverflow(metrics, button->text(), buttonTextBox(button) & unclippedRect(button));
+        return linesOverflow(metrics, button->text(), buttonTextBox(button) & seen);
     }
     return {};
 }
@@ -150,7 +156,7 @@ void expectStacked(const QList<QWidget*>& widgets) {
     }
 }
 
-void expectReadable(QWidget* root) {
+void expectReadable(QWidget* root, Room room) {
     const std::vector<ShownText> texts = shownTexts(root);
     EXPECT_FALSE(texts.empty());
     for (const ShownText& shown : texts) {
@@ -158,7 +164,7 @@ void expectReadable(QWidget* root) {
         EXPECT_TRUE(missing.isEmpty()) << describe(shown.widget).toStdString() << ": the font "
                                        << QFontInfo(shown.widget->font()).family().toStdString()
                                        << " cannot draw \"" << missing.toStdString() << "\"";
-        const QString sticksOut = overflow(shown.widget);
+        const QString sticksOut = overflow(shown.widget, room);
         EXPECT_TRUE(sticksOut.isEmpty())
             << describe(shown.widget).toStdString() << ": " << sticksOut.toStdString();
     }

@@ -33,9 +33,12 @@ QString missingCharacters(QWidget* widget, const QString& text);
 // The part of the widget that its ancestors leave visible, in its own coordinates.
 QRect unclippedRect(const QWidget* widget);
 
-// Empty when the widget's text fits inside the part of it that can be seen; else a description
-// of what sticks out.
-QString overflow(QWidget* widget);
+// Where a text must fit: inside its widget, or inside the part of its widget that the ancestors
+// leave visible (the window as it is shown, rather than a form's widgets at their places).
+enum class Room { Own, Visible };
+
+// Empty when the widget's text fits its room; else a description of what sticks out.
+QString overflow(QWidget* widget, Room room = Room::Visible);
 
 // Fails the current test for every two of the visible `widgets` (children of one parent) that
 // overlap, and for every one that draws above its parent's top or below its bottom (a container
@@ -43,8 +46,8 @@ QString overflow(QWidget* widget);
 void expectStacked(const QList<QWidget*>& widgets);
 
 // Fails the current test for every shown text under `root` that has a character its font lacks or
-// that does not fit its widget.
-void expectReadable(QWidget* root);
+// that does not fit its room.
+void expectReadable(QWidget* root, Room room = Room::Visible);
 
 // Saves a picture of the widget as NAME.png in the build folder's screenshot folder.
 QString saveScreenshot(QWidget* widget, const QString& name);
