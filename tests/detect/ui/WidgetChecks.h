@@ -1,18 +1,14 @@
 #pragma once
 
+#include "detect/support/QtPrinters.h"
+
 #include <QEvent>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
-#include <ostream>
 #include <vector>
-
-// Shows Qt texts readably in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 class QWidget;
 
