@@ -98,6 +98,7 @@ DetectSettings DetectSettings::load(const QString& path) {
     settings.testAccount.name = text(file, "test_account/name");
     settings.testAccount.password = text(file, "test_account/password");
     settings.accountHost = text(file, "kit/account_host");
+    settings.accountServer = text(file, "kit/account_server");
 
     settings.support.email = text(file, "support/email");
     settings.support.qqGroup = text(file, "support/qq_group");

@@ -110,6 +110,9 @@ struct DetectSettings {
     TestAccount testAccount;
     // Host name of the account service.
     QString accountHost;
+    // Scheme, host and port of the account service the test sign-in goes to; empty: the kit's
+    // own default.
+    QString accountServer;
     Support support;
     Signer signer;
     AccountCache accountCache;

@@ -35,6 +35,11 @@ bool readableFile(const QString& path) {
     return file.isFile() && file.isReadable();
 }
 
+// Unquoted values with commas come back as lists; the registry knows only the whole text.
+QString wholeText(const QVariant& value) {
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
+}
+
 bool synced(QSettings& settings) {
     settings.sync();
     return settings.status() == QSettings::NoError;
@@ -69,9 +74,7 @@ std::optional<QString> RegistryStore::readString(const QString& keyPath, const Q
     if (key.isEmpty()) {
         return std::nullopt;
     }
-    // Unquoted values with commas come back as lists; the registry knows only the whole text.
-    const QVariant value = settings.value(key);
-    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
+    return wholeText(settings.value(key));
 }
 
 std::optional<qint64> RegistryStore::readInt(const QString& keyPath, const QString& valueName) const {
@@ -124,6 +127,34 @@ bool RegistryStore::removeKey(const QString& keyPath) {
         if (key.startsWith(group + "/", Qt::CaseInsensitive)) {
             settings.remove(key);
         }
+    }
+    return synced(settings);
+}
+
+QMap<QString, QString> RegistryStore::readKey(const QString& keyPath) const {
+    QMap<QString, QString> values;
+    const QString group = groupPath(keyPath);
+    if (group.isEmpty() || !readableFile(filePath_)) {
+        return values;
+    }
+    const QSettings settings(filePath_, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        if (key.startsWith(group + "/", Qt::CaseInsensitive)) {
+            values.insert(key.mid(group.size() + 1), wholeText(settings.value(key)));
+        }
+    }
+    return values;
+}
+
+bool RegistryStore::writeKey(const QString& keyPath, const QMap<QString, QString>& values) {
+    const QString group = groupPath(keyPath);
+    if (group.isEmpty()) {
+        return false;
+    }
+    QSettings settings(filePath_, QSettings::IniFormat);
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        settings.setValue(group + "/" + value.key(), value.value());
     }
     return synced(settings);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -32,6 +33,12 @@ public:
     bool removeValue(const QString& keyPath, const QString& valueName);
     // Removes every value and sub-key of a key.
     bool removeKey(const QString& keyPath);
+
+    // Every value of a key and of its sub-keys as text, named by their path below the key
+    // ("name", "sub/name"); empty when the key holds nothing.
+    QMap<QString, QString> readKey(const QString& keyPath) const;
+    // Writes the values of readKey's form below a key; the key's other values stay.
+    bool writeKey(const QString& keyPath, const QMap<QString, QString>& values);
 
 private:
     QString filePath_;

@@ -24,6 +24,11 @@ QString UserFolders::localAppData() const {
     return home() + "/.local/share";
 }
 
+QString UserFolders::dataHome() const {
+    const QString folder = absoluteVariable("XDG_DATA_HOME");
+    return folder.isEmpty() ? home() + "/.local/share" : folder;
+}
+
 // A relative value would depend on the current folder: it counts as unset, as XDG asks.
 QString UserFolders::absoluteVariable(const char* name) const {
     const QString value = environment_.value(QString::fromLatin1(name));

@@ -14,6 +14,9 @@ public:
 
     QString appData() const;
     QString localAppData() const;
+    // $XDG_DATA_HOME when set to an absolute path, else ~/.local/share: where programs keep the
+    // data they make themselves.
+    QString dataHome() const;
 
 private:
     QString absoluteVariable(const char* name) const;

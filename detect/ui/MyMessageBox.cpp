@@ -98,6 +98,11 @@ MyMessageBox::~MyMessageBox() {
     delete shadow_.data();
 }
 
+bool MyMessageBox::askRetry(const QString& title, const QString& message) {
+    MyMessageBox box(nullptr, title, message);
+    return box.exec() == kRetryResult;
+}
+
 QPushButton* MyMessageBox::makeButton(const QString& text, const char* objectName) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(QString::fromLatin1(objectName));

@@ -24,6 +24,9 @@ public:
     MyMessageBox(QWidget* parent, const QString& title, const QString& message);
     ~MyMessageBox() override;
 
+    // Shows a box modally; true when the user chose Retry.
+    static bool askRetry(const QString& title, const QString& message);
+
 private Q_SLOTS:
     void onClicked();
 

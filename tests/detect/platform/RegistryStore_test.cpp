@@ -68,6 +68,29 @@ TEST(RegistryStore, WritesRemovesValuesAndWholeKeys) {
     EXPECT_EQ(store.readText(kCommonKey, "InstallRoot"), "/opt/jov");
 }
 
+// What a repair keeps of a key before it changes it, and puts back elsewhere.
+TEST(RegistryStore, CopiesAWholeKeyWithItsSubKeys) {
+    QTemporaryDir folder;
+    RegistryStore store(folder.filePath("registry.ini"));
+    const QString proxy = QString(kCommonKey) + "\\proxyinfo";
+    ASSERT_TRUE(store.writeString(proxy, "proxytype", "2"));
+    ASSERT_TRUE(store.writeString(proxy, "proxyaddr", "192.0.2.1:8080, 192.0.2.2:8080"));
+    ASSERT_TRUE(store.writeInt(proxy + "\\deeper", "port", 8080));
+    ASSERT_TRUE(store.writeString(kCommonKey, "Version", "6.0.1"));
+    const QMap<QString, QString> values = {
+        {"proxytype", "2"}, {"proxyaddr", "192.0.2.1:8080, 192.0.2.2:8080"}, {"deeper/port", "8080"}};
+    // The key's own values and those of its sub-keys; its parent's and siblings' stay out.
+    EXPECT_EQ(store.readKey("HKCU\\Software\\Trevassa\\Office\\6.0\\Common\\ProxyInfo"), values);
+    EXPECT_EQ(store.readKey("HKEY_CURRENT_USER\\Software\\Nothing"), (QMap<QString, QString>()));
+
+    const QString copy = "HKEY_CURRENT_USER\\Software\\pellora-detect\\backup\\proxyinfo";
+    ASSERT_TRUE(store.writeKey(copy, values));
+    EXPECT_EQ(store.readKey(copy), values);
+    EXPECT_EQ(store.readText(copy, "proxyaddr"), "192.0.2.1:8080, 192.0.2.2:8080");
+    EXPECT_EQ(store.readInt(copy + "\\deeper", "port"), 8080);
+    EXPECT_EQ(RegistryStore(folder.filePath("none.ini")).readKey(copy), (QMap<QString, QString>()));
+}
+
 TEST(RegistryStore, DefaultFileFollowsXdgConfigHome) {
     {
         const test::ScopedEnvironment home("XDG_CONFIG_HOME", QByteArray("/srv/config"));

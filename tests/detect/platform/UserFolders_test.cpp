@@ -10,16 +10,22 @@ TEST(UserFolders, OfficeVariablesFirstThenXdgThenHome) {
         QStringList variables;
         QString appData;
         QString localAppData;
+        // The program's own data: never the office suite's folders.
+        QString dataHome;
     } cases[] = {
         {{"APPDATA=/a/roaming", "LOCALAPPDATA=/a/local", "XDG_CONFIG_HOME=/x/c", "XDG_DATA_HOME=/x/d",
           "HOME=/h"},
          "/a/roaming",
-         "/a/local"},
-        {{"XDG_CONFIG_HOME=/x/c/", "XDG_DATA_HOME=/x/d", "HOME=/h"}, "/x/c", "/x/d"},
-        {{"HOME=/h"}, "/h/.config", "/h/.local/share"},
+         "/a/local",
+         "/x/d"},
+        {{"XDG_CONFIG_HOME=/x/c/", "XDG_DATA_HOME=/x/d", "HOME=/h"}, "/x/c", "/x/d", "/x/d"},
+        {{"HOME=/h"}, "/h/.config", "/h/.local/share", "/h/.local/share"},
         // Relative values would depend on the current folder: they count as unset.
-        {{"APPDATA=roaming", "XDG_DATA_HOME=data", "HOME=/h"}, "/h/.config", "/h/.local/share"},
-        {{"APPDATA=", "LOCALAPPDATA=/a/local", "HOME=/h"}, "/h/.config", "/a/local"},
+        {{"APPDATA=roaming", "XDG_DATA_HOME=data", "HOME=/h"},
+         "/h/.config",
+         "/h/.local/share",
+         "/h/.local/share"},
+        {{"APPDATA=", "LOCALAPPDATA=/a/local", "HOME=/h"}, "/h/.config", "/a/local", "/h/.local/share"},
     };
     for (const auto& c : cases) {
         QProcessEnvironment environment;
@@ -29,6 +35,7 @@ TEST(UserFolders, OfficeVariablesFirstThenXdgThenHome) {
         const UserFolders folders(environment);
         EXPECT_EQ(folders.appData(), c.appData) << c.variables.join(' ').toStdString();
         EXPECT_EQ(folders.localAppData(), c.localAppData) << c.variables.join(' ').toStdString();
+        EXPECT_EQ(folders.dataHome(), c.dataHome) << c.variables.join(' ').toStdString();
     }
 }
 

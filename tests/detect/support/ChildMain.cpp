@@ -1,13 +1,19 @@
 // A tiny program the tests copy under the names of other programs and start as their children:
-// it shows a window when asked, says "ready" and the id of its top-level window (0 without one)
-// once it stands, and runs until its input closes or a signal ends it.
+// it shows a window when asked, holds a running mark when asked (a socket bound to a name in the
+// abstract namespace, at once or when a line "mark" arrives on its input, answered by "marked"),
+// says "ready" and the id of its top-level window (0 without one) once it stands, and runs until
+// its input closes or a signal ends it.
 //
-//   detect-test-child [--window=mapped|unmapped|child] [--ignore-term]
+//   detect-test-child [--window=mapped|unmapped|child] [--ignore-term] [--mark=NAME]
+//                     [--mark-on-input=NAME]
 
 #include <xcb/xcb.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,14 +59,35 @@ xcb_window_t showWindow(const std::string& kind) {
     return top;
 }
 
+// Binds the name in the abstract namespace for the life of the process; false when it is taken.
+bool holdMark(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.empty() || name.size() + 1 > sizeof(address.sun_path)) {
+        return false;
+    }
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     xcb_window_t window = 0;
+    std::string markLater;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--ignore-term") {
             std::signal(SIGTERM, SIG_IGN);
+        } else if (argument.rfind("--mark=", 0) == 0) {
+            if (!holdMark(argument.substr(7))) {
+                std::fputs("mark taken\n", stderr);
+                return 3;
+            }
+        } else if (argument.rfind("--mark-on-input=", 0) == 0) {
+            markLater = argument.substr(16);
         } else if (argument.rfind("--window=", 0) == 0 && (window = showWindow(argument.substr(9))) == 0) {
             std::fputs("no display\n", stderr);
             return 2;
@@ -68,8 +95,16 @@ int main(int argc, char** argv) {
     }
     std::printf("ready %u\n", unsigned(window));
     std::fflush(stdout);
+    std::string input;
     char buffer[256];
-    while (read(STDIN_FILENO, buffer, sizeof(buffer)) > 0) {
+    ssize_t length;
+    while ((length = read(STDIN_FILENO, buffer, sizeof(buffer))) > 0) {
+        input.append(buffer, size_t(length));
+        if (!markLater.empty() && input.find("mark\n") != std::string::npos) {
+            std::puts(holdMark(markLater) ? "marked" : "mark taken");
+            std::fflush(stdout);
+            markLater.clear();
+        }
     }
     return 0;
 }

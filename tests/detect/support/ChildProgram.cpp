@@ -1,13 +1,15 @@
 #include "ChildProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 
 namespace pellora::detect::test {
 
-ChildProgram::ChildProgram(const QString& name, const QStringList& arguments, const QByteArray& display) {
-    executable_ = folder_.filePath(name);
-    if (!QFile::copy(DETECT_TEST_CHILD, executable_)) {
+ChildProgram::ChildProgram(const QString& name, const QStringList& arguments, const QByteArray& display,
+                           const QString& folder) {
+    executable_ = folder.isEmpty() ? folder_.filePath(name) : QDir(folder).filePath(name);
+    if (!QFile::exists(executable_) && !QFile::copy(DETECT_TEST_CHILD, executable_)) {
         return;
     }
     QFile::setPermissions(executable_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -34,6 +36,15 @@ ChildProgram::~ChildProgram() {
         process_.kill();
         process_.waitForFinished(10000);
     }
+}
+
+bool ChildProgram::holdMarkNow() {
+    process_.write("mark\n");
+    QByteArray output;
+    while (!output.contains('\n') && process_.waitForReadyRead(10000)) {
+        output += process_.readAllStandardOutput();
+    }
+    return output.startsWith("marked");
 }
 
 bool ChildProgram::waitForEnd(int timeoutMs) {

@@ -13,9 +13,11 @@ namespace pellora::detect::test {
 class ChildProgram {
 public:
     // Arguments: "--window=mapped|unmapped|child" to show a window (on $DISPLAY or the display
-    // given), "--ignore-term" to survive SIGTERM.
+    // given), "--ignore-term" to survive SIGTERM, "--mark=NAME" to hold a running mark,
+    // "--mark-on-input=NAME" to hold it once holdMarkNow() asks. The copy lies in a folder of its
+    // own, or in the folder given (where a copy of the name already there is used as it is).
     explicit ChildProgram(const QString& name, const QStringList& arguments = {},
-                          const QByteArray& display = QByteArray());
+                          const QByteArray& display = QByteArray(), const QString& folder = QString());
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -27,6 +29,8 @@ public:
     quint32 windowId() const { return windowId_; }
     // Absolute path of the copy it runs.
     QString executable() const { return executable_; }
+    // With --mark-on-input: takes the mark now; true once it is held.
+    bool holdMarkNow();
     // Waits until the process has ended (however it was ended); false when it still runs.
     bool waitForEnd(int timeoutMs = 10000);
     QString errorOutput();

@@ -12,20 +12,10 @@
 #include <optional>
 #include <ostream>
 
+#include "QtPrinters.h"
 #include "platform/IFileSigner.h"
 #include "platform/ISystemClock.h"
 #include "platform/IUrlOpener.h"
-
-// Qt's texts as text in the failure messages of tests.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
-    *out << '"' << bytes.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << "[\"" << list.join("\", \"").toStdString() << "\"]";
-}
 
 namespace pellora::detect::test {
 

@@ -7,9 +7,10 @@
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    // The program's diagnostic output only when asked for (QT_LOGGING_RULES=pellora.detect=true).
+    // The program's diagnostic output (but for its warnings) only when asked for
+    // (QT_LOGGING_RULES=pellora.detect=true).
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
-        QLoggingCategory::setFilterRules("pellora.detect.debug=false");
+        QLoggingCategory::setFilterRules("pellora.detect.debug=false\npellora.detect.info=false");
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

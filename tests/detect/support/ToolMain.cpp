@@ -3,6 +3,9 @@
 //   detect-check-tool dir-usable FOLDER   prints "exists readable writable usable" as 0 or 1
 //   detect-check-tool firewall [NFT]      prints the three profile states and the check's report
 //   detect-check-tool clock               prints whether the clock may be set and was set
+//   detect-check-tool clean-plugins DATA FOLDER
+//                                         deletes the plug-in folders of FOLDER, a pool inside the
+//                                         data folder DATA; prints the report's lines and the result
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -10,6 +13,7 @@
 
 #include "engine/FileProbes.h"
 #include "engine/FirewallCheck.h"
+#include "engine/PluginFolders.h"
 #include "platform/NftablesFirewall.h"
 #include "platform/SystemClock.h"
 
@@ -40,6 +44,15 @@ int main(int argc, char** argv) {
         SystemClock clock;
         const bool may = clock.maySetTime();
         out << "may=" << int(may) << " set=" << int(!may && clock.setUtc(clock.nowUtc())) << '\n';
+        return 0;
+    }
+    if (command == "clean-plugins" && arguments.size() == 4) {
+        StepReport report;
+        const bool cleaned = PluginFolders(arguments[2], {}).cleanPluginFolders(arguments[3], report);
+        for (const QString& line : report.lines()) {
+            out << line << '\n';
+        }
+        out << "cleaned=" << int(cleaned) << '\n';
         return 0;
     }
     out << "unknown command\n";

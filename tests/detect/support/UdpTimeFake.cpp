@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 #include <stdexcept>
 
 namespace pellora::detect::test {
@@ -53,7 +54,15 @@ std::vector<QByteArray> UdpTimeFake::requests() const {
 
 void UdpTimeFake::serve() {
     pollfd watched[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    while (poll(watched, 2, -1) > 0 && (watched[1].revents & POLLIN) == 0) {
+    for (;;) {
+        // The kit's resolver hook briefly holds every thread of the process with a signal.
+        const int ready = poll(watched, 2, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0 || (watched[1].revents & POLLIN) != 0) {
+            return;
+        }
         char buffer[512];
         sockaddr_in peer{};
         socklen_t length = sizeof(peer);

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Tests close their windows; the application lives on.
+    QApplication::setQuitOnLastWindowClosed(false);
     pellora::detect::UiEnvironment::install();
     return RUN_ALL_TESTS();
 }

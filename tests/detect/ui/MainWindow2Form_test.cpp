@@ -150,7 +150,7 @@ TEST_F(MainWindow2FormTest, WidgetsWhereTheFormPutsThem) {
 }
 
 TEST_F(MainWindow2FormTest, EveryTextReadable) {
-    test::expectReadable(&window_);
+    test::expectReadable(&window_, test::Room::Own);
     test::saveScreenshot(&window_, QStringLiteral("main-window-form-all-widgets"));
     hideResultWidgets();
     test::saveScreenshot(&window_, QStringLiteral("main-window-form"));
@@ -198,7 +198,7 @@ TEST_F(MainWindow2FormTest, TextsOfARunFitTheirLabels) {
                     qobject_cast<QPushButton*>(widget)->setText(text);
                 }
                 EXPECT_EQ(test::missingCharacters(widget, text), QString());
-                EXPECT_EQ(test::overflow(widget), QString());
+                EXPECT_EQ(test::overflow(widget, test::Room::Own), QString());
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -120,6 +121,27 @@ INSTANTIATE_TEST_SUITE_P(
                0},
         Ending{"Escape", [](MyMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, 0}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// The office-program check asks through askRetry: only Retry counts as yes.
+TEST_P(MyMessageBoxEndingTest, AskRetryIsYesForRetryOnly) {
+    const Ending& ending = GetParam();
+    bool found = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&ending, &found] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<MyMessageBox*>(top); box != nullptr && box->isVisible()) {
+                    found = true;
+                    EXPECT_TRUE(box->isModal());
+                    ending.act(*box);
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(MyMessageBox::askRetry(kTitle, kMessage), ending.result == MyMessageBox::kRetryResult);
+    EXPECT_TRUE(found);
+}
 
 TEST(MyMessageBoxTest, DraggingTheTitleMovesTheBox) {
     MyMessageBox box(nullptr, kTitle, kMessage);

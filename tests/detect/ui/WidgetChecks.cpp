@@ -89,11 +89,29 @@ QString missingCharacters(QWidget* widget, const QString& text) {
     return missing;
 }
 
-QString overflow(QWidget* widget) {
+QRect unclippedRect(const QWidget* widget) {
+    QRect visible = widget->rect();
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor != nullptr && !widget->isWindow();
+         ancestor = ancestor->parentWidget()) {
+        visible &= QRect(widget->mapFrom(ancestor, QPoint(0, 0)), ancestor->size());
+        if (ancestor->isWindow()) {
+            break;
+        }
+    }
+    return visible;
+}
+
+QString overflow(QWidget* widget, Room room) {
     widget->ensurePolished();
     const QFontMetrics metrics(widget->font());
+    const QRect seen = room == Room::Visible ? unclippedRect(widget) : widget->rect();
+    if (seen.height() < widget->height()) {
+        return QStringLiteral("only %1 of its %2 px high are visible")
+            .arg(seen.height())
+            .arg(widget->height());
+    }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        const QRect box = label->contentsRect();
+        const QRect box = label->contentsRect() & seen;
         if (!label->wordWrap()) {
             return linesOverflow(metrics, label->text(), box);
         }
@@ -109,12 +127,36 @@ QString overflow(QWidget* widget) {
         return {};
     }
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        return linesOverflow(metrics, button->text(), buttonTextBox(button));
+        return linesOverflow(metrics, button->text(), buttonTextBox(button) & seen);
     }
     return {};
 }
 
-void expectReadable(QWidget* root) {
+void expectStacked(const QList<QWidget*>& widgets) {
+    QList<QWidget*> shown;
+    for (QWidget* widget : widgets) {
+        if (widget->isVisibleTo(widget->window())) {
+            shown << widget;
+        }
+    }
+    for (qsizetype a = 0; a < shown.size(); ++a) {
+        const QRect box = shown[a]->geometry();
+        // What it draws: a container draws its children only.
+        const QRect children = shown[a]->childrenRect();
+        const QRect drawn = children.isNull() ? box : children.translated(box.topLeft());
+        EXPECT_TRUE(drawn.top() >= 0 && drawn.bottom() < shown[a]->parentWidget()->height())
+            << describe(shown[a]).toStdString() << " draws from y " << drawn.top() << " to " << drawn.bottom()
+            << " in a parent " << shown[a]->parentWidget()->height() << " px high";
+        for (qsizetype b = a + 1; b < shown.size(); ++b) {
+            EXPECT_FALSE(box.intersects(shown[b]->geometry()))
+                << describe(shown[a]).toStdString() << " (y " << box.top() << " to " << box.bottom()
+                << ") overlaps " << describe(shown[b]).toStdString() << " (y " << shown[b]->geometry().top()
+                << " to " << shown[b]->geometry().bottom() << ")";
+        }
+    }
+}
+
+void expectReadable(QWidget* root, Room room) {
     const std::vector<ShownText> texts = shownTexts(root);
     EXPECT_FALSE(texts.empty());
     for (const ShownText& shown : texts) {
@@ -122,7 +164,7 @@ void expectReadable(QWidget* root) {
         EXPECT_TRUE(missing.isEmpty()) << describe(shown.widget).toStdString() << ": the font "
                                        << QFontInfo(shown.widget->font()).family().toStdString()
                                        << " cannot draw \"" << missing.toStdString() << "\"";
-        const QString sticksOut = overflow(shown.widget);
+        const QString sticksOut = overflow(shown.widget, room);
         EXPECT_TRUE(sticksOut.isEmpty())
             << describe(shown.widget).toStdString() << ": " << sticksOut.toStdString();
     }
