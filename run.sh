@@ -77,3 +77,4 @@ kill "$standin" 2>/dev/null || true
 wait "$standin" 2>/dev/null || true
 standin=
 cat "$work/standin.log"
+"$root/build/bin/pellora-transfer-demo" "$root/build/lib/libpellora.so"

@@ -26,7 +26,8 @@ NimbDovi::NimbDovi()
       v3ReadMemoApi_(std::make_unique<DoviV3ReadMemoApi>()),
       v3RecycleApi_(std::make_unique<DoviV3RecycleApi>()),
       v3RoamingApi_(std::make_unique<DoviV3RoamingApi>()),
-      v3SearchApi_(std::make_unique<DoviV3SearchApi>()) {}
+      v3SearchApi_(std::make_unique<DoviV3SearchApi>()),
+      file_(std::make_unique<NimbFile>()) {}
 
 NimbDovi::~NimbDovi() = default;
 
@@ -127,7 +128,7 @@ IDoviV3SearchApi* NimbDovi::getV3SearchApi() {
 }
 
 INimbFile* NimbDovi::getFile() {
-    return nullptr;
+    return file_.get();
 }
 
 DoviLightlinkApi* NimbDovi::getLightlinkApiObject() {

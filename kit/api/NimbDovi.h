@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/NimbFile.h"
 #include "api/dovi/DoviDeviceApi.h"
 #include "api/dovi/DoviFileApi.h"
 #include "api/dovi/DoviFolderApi.h"
@@ -31,7 +32,7 @@
 namespace pellora {
 
 // The document facade: creates its API objects with itself, in the order of its getters, and frees
-// them in reverse order. The file facade is not part of the kit yet; its getter returns null.
+// them in reverse order; its own file facade comes last and goes first.
 class NimbDovi : public INimbDovi {
 public:
     NimbDovi();
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<DoviV3RecycleApi> v3RecycleApi_;
     std::unique_ptr<DoviV3RoamingApi> v3RoamingApi_;
     std::unique_ptr<DoviV3SearchApi> v3SearchApi_;
+    std::unique_ptr<NimbFile> file_;
 };
 
 }  // namespace pellora

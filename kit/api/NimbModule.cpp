@@ -2,6 +2,7 @@
 
 #include "api/NimbAccount.h"
 #include "api/NimbDovi.h"
+#include "api/NimbFile.h"
 #include "api/NimbNotice.h"
 
 #include "core/address/ResolverHook.h"
@@ -68,7 +69,7 @@ std::unique_ptr<INimbDovi> NimbModule::createDovi() {
 }
 
 std::unique_ptr<INimbFile> NimbModule::createFile() {
-    return nullptr;
+    return std::make_unique<NimbFile>();
 }
 
 std::unique_ptr<INimbNotice> NimbModule::createNotice() {

@@ -5,6 +5,8 @@
 #include "core/sign/SignReqBuilder.h"
 #include "core/task/DefCancelRooter.h"
 #include "core/task/NimbTask.h"
+#include "core/task/RequestSender.h"
+#include "core/task/TransferCancelSource.h"
 #include "core/transport/Request.h"
 
 namespace pellora {
@@ -26,7 +28,14 @@ void ServiceApi::post(SignReqBuilder& builder, bool useIpList, std::unique_ptr<L
 }
 
 void ServiceApi::send(SignReqBuilder& builder, bool useIpList, JsonQtDocument& answer) {
-    sendSync(builder, useIpList, &DefCancelRooter::instance(), answer);
+    if (transfer_ == nullptr) {
+        sendSync(builder, useIpList, &DefCancelRooter::instance(), answer);
+        return;
+    }
+    TransferCancelSource cancel(transfer_);
+    const std::unique_ptr<Request> request = builder.build();
+    request->setProgressCallback(&cancel, false, 0, 0);
+    sendCheckedRequest(*request, useIpList, &cancel, answer);
 }
 
 }  // namespace pellora

@@ -6,6 +6,7 @@
 
 namespace pellora {
 
+class IProcessCallback;
 class JsonQtDocument;
 class SignReqBuilder;
 
@@ -24,6 +25,13 @@ public:
     // Builds the request and sends it on the calling thread; answer holds the checked answer.
     // Throws what the transport and the answer check throw.
     virtual void send(SignReqBuilder& builder, bool useIpList, JsonQtDocument& answer);
+
+    // The transfer whose cancel flag stops this client's synchronous requests (not owned; null for
+    // none). Set by a file transfer on the client it made for its own requests.
+    void setTransfer(IProcessCallback* transfer) { transfer_ = transfer; }
+
+private:
+    IProcessCallback* transfer_ = nullptr;
 };
 
 }  // namespace pellora

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "core/transport/NimbException.h"
@@ -27,9 +29,29 @@ PartFile::PartFile(const std::string& target, const std::string& name)
     if (!makePath(folder_) || !isDirectory(folder_)) {
         throw NimbException("cannot create the download folder " + folder_);
     }
+    lockFolder();
 }
 
-PartFile::~PartFile() = default;
+PartFile::~PartFile() {
+    file_.close();
+    if (folderLock_ >= 0) {
+        ::close(folderLock_);
+    }
+}
+
+void PartFile::lockFolder() {
+    folderLock_ = ::open(LocalPath(folder_).getLocal8Bit().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderLock_ < 0) {
+        throw NimbException("cannot open the download folder " + folder_);
+    }
+    // Two downloads to one target would write the same part file; the second fails at once. The
+    // lock goes with the descriptor, also when the process dies.
+    if (::flock(folderLock_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(folderLock_);
+        folderLock_ = -1;
+        throw NimbException("another download to " + target_ + " is running");
+    }
+}
 
 void PartFile::open(FileOpenMode mode) {
     file_.close();

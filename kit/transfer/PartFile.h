@@ -13,10 +13,12 @@ class BackgroundSha1;
 
 // Where a download's bytes gather before they replace the target: a file in the side folder
 // target + ".dl", written by appending and hashed as it is written, moved onto the target only
-// once it is complete. The target is never written while the bytes arrive.
+// once it is complete. The target is never written while the bytes arrive. The side folder is
+// locked (flock) while the object lives: a second download to the same target fails at once.
 class PartFile {
 public:
-    // Creates the side folder with its parents; throws NimbException when it cannot be made.
+    // Creates the side folder with its parents and locks it; throws NimbException when it cannot be
+    // made, or when another download to the target holds it.
     PartFile(const std::string& target, const std::string& name);
     ~PartFile();
     PartFile(const PartFile&) = delete;
@@ -41,6 +43,7 @@ public:
 
 private:
     void open(FileOpenMode mode);
+    void lockFolder();
 
     std::string target_;
     std::string folder_;
@@ -48,6 +51,7 @@ private:
     StdioFile file_;
     std::unique_ptr<BackgroundSha1> hash_;
     int64_t size_ = 0;
+    int folderLock_ = -1;
 };
 
 }  // namespace pellora

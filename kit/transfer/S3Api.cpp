@@ -167,7 +167,8 @@ std::string S3Api::upload(const S3UploadAuthInfo& info, const LocalPath& path, I
     return value;
 }
 
-void S3Api::download(const std::string& url, const std::string& localPath, IProcessCallback* progress) {
+void S3Api::download(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+                     const std::string& sha1) {
     PartFile part(localPath, kPartName);
     part.restart();
     try {
@@ -183,6 +184,9 @@ void S3Api::download(const std::string& url, const std::string& localPath, IProc
         }
         if (!response.isSuccess()) {
             throw NimbException("S3 DownLoad Fail.", response.getStatus());
+        }
+        if (!sha1.empty() && part.sha1Hex() != toLowerRange(sha1, 0, static_cast<unsigned>(sha1.size()))) {
+            throw NimbException("file sha1 mismatch after download file!");
         }
         part.moveToTarget();
     } catch (...) {

@@ -42,8 +42,10 @@ public:
 
     // GET of the URL into a part file beside the target, which only a complete 2xx body replaces.
     // Throws NimbException "S3 DownLoad Fail." when the store refuses; returns quietly after a
-    // cancel, leaving the target as it was.
-    void download(const std::string& url, const std::string& localPath, IProcessCallback* progress);
+    // cancel, leaving the target as it was. With a SHA-1 (hex, any case), only content with that
+    // SHA-1 replaces the target; other content fails with "file sha1 mismatch after download file!".
+    void download(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+                  const std::string& sha1 = std::string());
 };
 
 }  // namespace pellora

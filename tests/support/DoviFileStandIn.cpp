@@ -295,6 +295,8 @@ StandInAnswer DoviFileStandIn::univUpload(const RecordedRequest& request) {
                                            {"bucket", qt(s.s3Bucket)},
                                            {"expires", s.s3Expires},
                                            {"key", qt(key)}});
+    } else if ((store == "tq7" || store == "bigtq7") && s.tq7Sign) {
+        info.insert("put_auth", s.tq7Sign(store, key, s.tq7ContentType));
     } else if (store == "tq7" || store == "bigtq7") {
         info.insert("put_auth", QJsonObject{{"upload_url", qt(s.tq7Url + "/" + s.tq7Bucket + "/" + key)},
                                             {"authorization", qt(s.tq7Authorization)},
@@ -334,6 +336,13 @@ StandInAnswer DoviFileStandIn::tq7Block(const RecordedRequest& request) const {
         return invalid("a part number, 1 or more, goes with the stage uploading only");
     }
     const DoviStores s = stores();
+    if (s.tq7SignStep) {
+        const QJsonObject step =
+            s.tq7SignStep(text(sent, "objectkey"), stage, text(sent, "uploadid"),
+                          sent.value("content_type").toString(qt(s.tq7ContentType)).toStdString(),
+                          static_cast<int>(number(sent, "part_number")));
+        return replies::object(QJsonObject{{"object_key", sent.value("objectkey")}, {"uploadinfo", step}});
+    }
     std::string url = s.tq7Url + "/" + s.tq7Bucket + "/" + text(sent, "objectkey") + "?";
     if (uploading) {
         url += "partNumber=" + std::to_string(number(sent, "part_number")) + "&";

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,6 +43,15 @@ struct DoviStores {
     std::string tq7Bucket = "pellora";
     std::string tq7Authorization = "TQ7 standin:signature";
     std::string tq7ContentType = "application/octet-stream";
+    // When set, signs the TQ7 upload of an object key ("tq7": a single PUT, "bigtq7": the start of
+    // a multipart upload) and each multipart step, as a store that checks signatures needs; the
+    // answers' put_auth and uploadinfo objects.
+    std::function<QJsonObject(const std::string& store, const std::string& key,
+                              const std::string& contentType)>
+        tq7Sign;
+    std::function<QJsonObject(const std::string& key, const std::string& stage, const std::string& uploadId,
+                              const std::string& contentType, int part)>
+        tq7SignStep;
 
     // QiNiu: the upload address and token; objects are read from the address plus their key.
     std::string qiniuUrl = "https://qn.example.test";

@@ -238,21 +238,27 @@ CheckVerdict DoviStandIn::authorize(const RecordedRequest& request, StandInSessi
     return check.check(request);
 }
 
+StandInService::Handler DoviStandIn::checked(Reply reply) {
+    return [this, reply](const RecordedRequest& request) {
+        StandInSession session;
+        const CheckVerdict verdict = authorize(request, session);
+        if (!verdict.passed()) {
+            ++refused_;
+            return failure(verdict.status, verdict.result, verdict.message);
+        }
+        ++accepted_;
+        return reply(request, session);
+    };
+}
+
 void DoviStandIn::serve(StandInService& service, const std::string& method, const std::string& path,
                         Reply reply) {
-    service.route(
-        method, path,
-        [this, reply](const RecordedRequest& request) {
-            StandInSession session;
-            const CheckVerdict verdict = authorize(request, session);
-            if (!verdict.passed()) {
-                ++refused_;
-                return failure(verdict.status, verdict.result, verdict.message);
-            }
-            ++accepted_;
-            return reply(request, session);
-        },
-        StandInService::Auth::Unsigned);
+    service.route(method, path, checked(std::move(reply)), StandInService::Auth::Unsigned);
+}
+
+void DoviStandIn::serveFirst(StandInService& service, const std::string& method, const std::string& path,
+                             Reply reply) {
+    service.routeFirst(method, path, checked(std::move(reply)), StandInService::Auth::Unsigned);
 }
 
 void DoviStandIn::addSearchAndHistoryRoutes(StandInService& drive) {

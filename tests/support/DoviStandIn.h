@@ -35,8 +35,11 @@ public:
     // A route that answers only requests signed with a live session's key pair; the document
     // service's other stand-ins add their routes through it.
     void serve(StandInService& service, const std::string& method, const std::string& path, Reply reply);
+    // The same, before every route of the service registered so far.
+    void serveFirst(StandInService& service, const std::string& method, const std::string& path, Reply reply);
 
 private:
+    StandInService::Handler checked(Reply reply);
     CheckVerdict authorize(const RecordedRequest& request, StandInSession& session) const;
 
     void addSearchAndHistoryRoutes(StandInService& drive);

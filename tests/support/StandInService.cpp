@@ -616,6 +616,12 @@ void StandInService::route(const std::string& method, const std::string& path, H
     impl_->routes.push_back(Route{method, path, std::move(handler), auth});
 }
 
+void StandInService::routeFirst(const std::string& method, const std::string& path, Handler handler,
+                                Auth auth) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->routes.insert(impl_->routes.begin(), Route{method, path, std::move(handler), auth});
+}
+
 void StandInService::addKeyPair(const std::string& accessId, const std::string& secretKey) {
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->signatureCheck.addKeyPair(accessId, secretKey);

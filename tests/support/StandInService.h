@@ -92,6 +92,9 @@ public:
     // request that fails the signature check with the check's error instead of calling the handler.
     // Requests without a route get 404 "404 page not found".
     void route(const std::string& method, const std::string& path, Handler handler, Auth auth = Auth::Signed);
+    // A route that goes before every route registered so far.
+    void routeFirst(const std::string& method, const std::string& path, Handler handler,
+                    Auth auth = Auth::Signed);
     // Key pairs whose signatures the check accepts.
     void addKeyPair(const std::string& accessId, const std::string& secretKey);
 

@@ -44,6 +44,16 @@ int64_t getFileSize(const std::string& path) {
     return file.size();
 }
 
+bool getFileStamp(const std::string& path, int64_t& size, int64_t& modifiedNs) {
+    struct stat info {};
+    if (::stat(LocalPath(path).getLocal8Bit().c_str(), &info) != 0) {
+        return false;
+    }
+    size = static_cast<int64_t>(info.st_size);
+    modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
 int writeWithRetry(StdioFile& file, const char* data, int n) {
     int written = file.write(data, n);
     for (int attempt = 1; written == 0 && n > 0 && attempt < kWriteAttempts; ++attempt) {

@@ -13,6 +13,9 @@ namespace pellora {
 // Length of the file; 0 when it cannot be opened.
 int64_t getFileSize(const LocalPath& path);
 int64_t getFileSize(const std::string& path);
+// Length and modification time (nanoseconds since the epoch) of the file; false when it cannot
+// be looked at.
+bool getFileStamp(const std::string& path, int64_t& size, int64_t& modifiedNs);
 
 // Writes; only a write that wrote nothing is retried (up to 20 times in all, 10 ms apart). The
 // count of the last write.

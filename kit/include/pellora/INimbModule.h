@@ -24,7 +24,7 @@ public:
     virtual std::unique_ptr<INimbAccount> createAccount() = 0;
     // A new document facade on every call, owned by the caller.
     virtual std::unique_ptr<INimbDovi> createDovi() = 0;
-    // A new file facade on every call, owned by the caller; null while the kit offers none.
+    // A new file facade on every call, owned by the caller, independent of a document facade's.
     virtual std::unique_ptr<INimbFile> createFile() = 0;
     // A new notice facade on every call, owned by the caller.
     virtual std::unique_ptr<INimbNotice> createNotice() = 0;

@@ -287,7 +287,7 @@ TEST(DoviFacadeSlots, EveryClientsOperationsInTheirOrder) {
     });
 }
 
-TEST(DoviFacade, HandsOutItsOwnClientsAndNullForThoseNotBuiltYet) {
+TEST(DoviFacade, HandsOutItsOwnClientsAndFileFacade) {
     test::TestDeployment deployment;
     std::unique_ptr<INimbDovi> first = std::make_unique<NimbDovi>();
     std::unique_ptr<INimbDovi> second = std::make_unique<NimbDovi>();
@@ -300,7 +300,8 @@ TEST(DoviFacade, HandsOutItsOwnClientsAndNullForThoseNotBuiltYet) {
             dovi.getUserInfoApi(),  dovi.getUserResourceApi(), dovi.getV3CorpApi(),
             dovi.getV3FileApi(),    dovi.getV3FileLabelsApi(), dovi.getV3GroupApi(),
             dovi.getV3HistoryApi(), dovi.getV3LinksApi(),      dovi.getV3ReadMemoApi(),
-            dovi.getV3RecycleApi(), dovi.getV3RoamingApi(),    dovi.getV3SearchApi()};
+            dovi.getV3RecycleApi(), dovi.getV3RoamingApi(),    dovi.getV3SearchApi(),
+            dovi.getFile()};
     };
     const std::vector<const void*> clients = clientsOf(*first);
     for (size_t i = 0; i < clients.size(); ++i) {
@@ -311,8 +312,6 @@ TEST(DoviFacade, HandsOutItsOwnClientsAndNullForThoseNotBuiltYet) {
     for (size_t i = 0; i < clients.size(); ++i) {
         EXPECT_NE(others[i], clients[i]) << "each facade owns its own";
     }
-
-    EXPECT_EQ(first->getFile(), nullptr);
 
     // The object getters and the interface getters name one object each.
     auto& facade = static_cast<NimbDovi&>(*first);

@@ -33,7 +33,7 @@ TEST(NimbModule, ConcurrentFirstCallsCreateOneModule) {
     }
 }
 
-TEST(NimbModule, EachDocumentFacadeIsNewAndThereIsNoFileFacadeYet) {
+TEST(NimbModule, EachDocumentAndFileFacadeIsNew) {
     INimbModule* module = GetNimbModule();
     std::unique_ptr<INimbDovi> first = module->createDovi();
     std::unique_ptr<INimbDovi> second = module->createDovi();
@@ -42,7 +42,12 @@ TEST(NimbModule, EachDocumentFacadeIsNewAndThereIsNoFileFacadeYet) {
     EXPECT_NE(first->getV3FileApi(), second->getV3FileApi());
     first.reset();
     EXPECT_EQ(second->getV3FileApi(), second->getV3FileApi());
-    EXPECT_EQ(module->createFile(), nullptr);
+    // A file facade of its own on every call, apart from any document facade's.
+    std::unique_ptr<INimbFile> file = module->createFile();
+    std::unique_ptr<INimbFile> another = module->createFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(file, another);
+    EXPECT_NE(file.get(), second->getFile());
 }
 
 TEST(NimbModule, FirstReleaseShutsDownAndLaterOnesChangeNothing) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/task/IProcessCallback.h"
+
+namespace pellora {
+
+class ApiProcessResult;
+class ICancelRooter;
+
+// The progress object a file task hands its reader or writer: progress goes to the progress part
+// of the task's adapter. The transfer counts as cancelled when the host set the transfer's cancel
+// flag, when the host's callback reports isCanceled (the task's own cancel source), or when the
+// kit is being released, so that a release never waits for a long transfer to end.
+class TransferProgress : public IProcessCallback {
+public:
+    // Either may be null.
+    TransferProgress(ApiProcessResult* process, ICancelRooter* cancelSource);
+
+    void progress(double total, double done) override;
+    bool isCanceled() override;
+
+    // Around the SHA-1 of an upload's file.
+    void onHashBegin();
+    void onHashEnd();
+
+private:
+    ApiProcessResult* process_;
+    ICancelRooter* cancelSource_;
+};
+
+}  // namespace pellora

@@ -1,0 +1,697 @@
+// File transfer as a host sees it: the kit loaded with dlopen by its absolute path, a session from
+// a sign-in through the loaded library, the document service's stand-ins checking every request's
+// signature, and the stores: s3rver (TQ7 and S3-style uploads and downloads, signatures checked),
+// the QiNiu and RV stand-ins for uploads, nginx serving what they stored for downloads.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pellora/INimbModule.h"
+#include "pellora/INimbProcessCallback.h"
+#include "support/AccountStandIn.h"
+#include "support/DoviFileStandIn.h"
+#include "support/DoviStandIn.h"
+#include "support/DoviV3TransferStandIn.h"
+#include "support/NginxServer.h"
+#include "support/PeerProcess.h"
+#include "support/QiNiuStandIn.h"
+#include "support/RvStandIn.h"
+#include "support/S3rverPeer.h"
+#include "support/StandInReplies.h"
+#include "support/StandInService.h"
+#include "support/TestCa.h"
+#include "support/Tq7SigningStandIn.h"
+#include "support/TransferFixtures.h"
+
+namespace {
+
+using pellora::FileInfo;
+using pellora::FileInfoV3;
+using pellora::Session;
+using pellora::test::DoviStoredFile;
+using pellora::test::DoviStores;
+using pellora::test::fileContent;
+using pellora::test::readBinaryFile;
+using pellora::test::RecordedRequest;
+using pellora::test::sha1HexOf;
+using pellora::test::StandInAnswer;
+using pellora::test::StandInFault;
+using pellora::test::StandInService;
+using pellora::test::writeBinaryFile;
+using pellora::test::replies::qt;
+
+constexpr char kAccessId[] = "dHJhbnNmZXItYWNjZXNzLWlk";
+constexpr char kSecretKey[] = "7d3f52e86a9b0c1d2e3f4a5b6c7d8e9f4c1e9a0b";
+constexpr char kAccount[] = "cy@pellora.test";
+constexpr char kPassword[] = "tq7 parcel lantern";
+constexpr char kUserId[] = "10003";
+constexpr char kTq7Bucket[] = "tq7-bucket";
+constexpr char kS3Bucket[] = "pellora-files";
+constexpr char kQiNiuToken[] = "qn-upload-token";
+constexpr char kRvKey[] = "00112233445566778899aabbccddeeff";
+constexpr char kGroup[] = "5";
+constexpr long long kKiB = 1024;
+
+class Contexts : public pellora::INimbAccountContext, public pellora::INimbDoviContext {
+public:
+    Contexts(std::string account, std::string dovi) : account_(std::move(account)), dovi_(std::move(dovi)) {}
+    const char* getAccountServer() override { return account_.c_str(); }
+    const char* getDoviServer() override { return dovi_.c_str(); }
+    const char* getDriveServer() override { return nullptr; }
+    const char* getSecurityDocServer() override { return nullptr; }
+    const char* getOpenApiServer() override { return nullptr; }
+
+private:
+    std::string account_;
+    std::string dovi_;
+};
+
+// What reaches a host's transfer callback: the outcome once, every progress report, and a cancel
+// the host asks for once a given number of bytes went (or before the transfer starts).
+class Outcome {
+public:
+    std::string wait() {
+        std::unique_lock<std::mutex> lock(lock_);
+        // The transfers are small; a minute is room for a slow machine, never a pace.
+        if (!changed_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) {
+            return "no answer";
+        }
+        return outcome_;
+    }
+    void finish(const std::string& outcome) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (done_) {
+            outcome_ = "answered twice";
+        } else {
+            outcome_ = outcome;
+        }
+        done_ = true;
+        changed_.notify_all();
+    }
+    void record(double done) {
+        std::lock_guard<std::mutex> guard(lock_);
+        rising_ = rising_ && done > last_;
+        last_ = done;
+        ++reports_;
+    }
+    bool rising() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return rising_;
+    }
+    int reports() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return reports_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::string outcome_;
+    bool rising_ = true;
+    double last_ = -1;
+    int reports_ = 0;
+};
+
+std::string failureText(int code, const std::string& result, const std::string& message) {
+    return "failed " + std::to_string(code) + " " + result + ": " + message;
+}
+
+template <typename Result>
+class TransferCallback : public Result, public pellora::INimbProcessCallback {
+public:
+    bool isCanceled() override { return false; }
+    void onFailed(int code, const std::string& result, const std::string& message) override {
+        outcome.finish(failureText(code, result, message));
+    }
+    void onProgress(double, double done) override {
+        outcome.record(done);
+        if (cancelAt >= 0 && done >= cancelAt) {
+            cancelProcess();
+        }
+        if (onFirstProgress) {
+            auto once = std::move(onFirstProgress);
+            onFirstProgress = nullptr;
+            once();
+        }
+    }
+
+    Outcome outcome;
+    double cancelAt = -1;
+    std::function<void()> onFirstProgress;
+};
+
+class DownloadCallback : public TransferCallback<pellora::INimbCallbackVoid> {
+public:
+    void onSuccessed() override { outcome.finish("done"); }
+};
+
+template <typename Record>
+class UploadCallback : public TransferCallback<pellora::INimbCallback<Record>> {
+public:
+    void onSuccessed(const Record& value) override {
+        record = value;
+        this->outcome.finish("done");
+    }
+    Record record;
+};
+
+QJsonObject putAuth(const pellora::TQ7UploadAuthInfo& info) {
+    return QJsonObject{{"upload_url", qt(info.upload_url)},
+                       {"authorization", qt(info.authorization)},
+                       {"bucket_name", qt(info.bucket_name)},
+                       {"object_key", qt(info.object_key)},
+                       {"date", qt(info.date)},
+                       {"content_type", qt(info.content_type)},
+                       {"x-tqs-newfilename-in-body", false}};
+}
+
+QJsonObject stepAuth(const pellora::Tq7BlockUploadInfo& step) {
+    return QJsonObject{{"authorization", qt(step.authorization)}, {"bucket_name", qt(step.bucket_name)},
+                       {"content_type", qt(step.content_type)},   {"date", qt(step.date)},
+                       {"object_key", qt(step.object_key)},       {"url", qt(step.url)}};
+}
+
+class FileTransferEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pellora::test::clearProxyEnvironment();
+        folder_ = new QTemporaryDir();
+        accountService_ = new StandInService();
+        documents_ = new StandInService();
+        drive_ = new StandInService();
+        accounts_ = new pellora::test::AccountStandIn(*accountService_, kAccessId, kSecretKey);
+        accounts_->addAccount({kAccount, kPassword, kUserId, "Cy", "13900000001"});
+        dovi_ = new pellora::test::DoviStandIn(*documents_, *drive_, *accounts_);
+        files_ = new pellora::test::DoviFileStandIn(*dovi_, *documents_);
+        filesV3_ = new pellora::test::DoviV3TransferStandIn(*dovi_, *documents_, *files_);
+
+        store_ = new pellora::test::S3rverPeer({kTq7Bucket, kS3Bucket});
+        signer_ = new pellora::test::Tq7SigningStandIn(storeBase(), kTq7Bucket,
+                                                       pellora::test::S3rverPeer::kAccessKey,
+                                                       pellora::test::S3rverPeer::kSecretKey);
+        qiniu_ = new pellora::test::QiNiuStandIn(kQiNiuToken);
+        rv_ = new pellora::test::RvStandIn();
+        nginx_ = new pellora::test::NginxServer();
+
+        // The store's bucket host names exist nowhere: the kit pins them to loopback itself, which it
+        // does without its resolver hook (the hook only rewrites what a real lookup answers).
+        const QString registry = folder_->filePath("registry.ini");
+        QSettings(registry, QSettings::IniFormat)
+            .setValue("Software/Trevassa/Office/6.0/Common/disablepellorahook", "1");
+        const std::string deployment = folder_->filePath("deployment.ini").toStdString();
+        std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\n"
+                                  << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
+                                  << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
+                                  << "\n[storage]\ns3_endpoint=" << store_->endpoint()
+                                  << "\ns3_addresses=127.0.0.1\n[platform]\nregistry_file="
+                                  << registry.toStdString() << "\n";
+        setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
+
+        library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        auto getModule = reinterpret_cast<pellora::INimbModule* (*)()>(dlsym(library_, "GetNimbModule"));
+        ASSERT_NE(getModule, nullptr);
+        module_ = getModule();
+        pellora::INimbConfig* config = module_->getConfig();
+        config->setWorkFolder(folder_->filePath("work").toStdString());
+        config->setLogLevel(0);
+        config->setInfoCollectEnabled(false);
+        contexts_ = new std::shared_ptr<Contexts>(
+            std::make_shared<Contexts>(accountService_->url(), documents_->url()));
+        config->setAccountContext(*contexts_);
+        config->setDoviContext(*contexts_);
+        session_ = new Session(signIn());
+        dovi_facade_ = module_->createDovi().release();
+        fileFacade_ = module_->createFile().release();
+    }
+
+    static void TearDownTestSuite() {
+        delete fileFacade_;
+        delete dovi_facade_;
+        if (module_ != nullptr) {
+            module_->release();
+        }
+        if (library_ != nullptr) {
+            dlclose(library_);
+        }
+        delete session_;
+        delete contexts_;
+        delete documents_;
+        delete drive_;
+        delete accountService_;
+        delete filesV3_;
+        delete files_;
+        delete dovi_;
+        delete accounts_;
+        delete nginx_;
+        delete rv_;
+        delete qiniu_;
+        delete signer_;
+        delete store_;
+        delete folder_;
+    }
+
+    static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
+
+    static Session signIn() {
+        std::unique_ptr<pellora::INimbAccount> account = module_->createAccount();
+        struct SigninCallback : pellora::INimbCallback<Session> {
+            bool isCanceled() override { return false; }
+            void onSuccessed(const Session& s) override {
+                session = s;
+                outcome.finish("signed in");
+            }
+            void onFailed(int code, const std::string& result, const std::string& message) override {
+                outcome.finish(failureText(code, result, message));
+            }
+            Session session;
+            Outcome outcome;
+        };
+        auto callback = std::make_shared<SigninCallback>();
+        account->getLoginApi()->signin(kAccount, kPassword, callback);
+        EXPECT_EQ(callback->outcome.wait(), "signed in");
+        return callback->session;
+    }
+
+    // Stores as the service names them, with the upload of "bigtq7_tq7" going to chosen.
+    static DoviStores stores(const std::string& chosen) {
+        DoviStores s;
+        s.uploadChoice = {{"bigtq7_tq7", chosen}};
+        if (chosen == "s3") {
+            s.uploadChoice["qn"] = "s3";
+        }
+        s.tq7Url = storeBase();
+        s.tq7Bucket = kTq7Bucket;
+        s.tq7Sign = [](const std::string& store, const std::string& key, const std::string& type) {
+            return putAuth(store == "tq7" ? signer_->singlePut(key, type)
+                                          : signer_->multipartStart(key, type));
+        };
+        s.tq7SignStep = [](const std::string& key, const std::string& stage, const std::string& uploadId,
+                           const std::string& type, int part) {
+            return stepAuth(signer_->signStep(key, stage, uploadId, type, part));
+        };
+        s.s3AccessKey = pellora::test::S3rverPeer::kAccessKey;
+        s.s3SecretKey = pellora::test::S3rverPeer::kSecretKey;
+        s.s3Bucket = kS3Bucket;
+        s.s3Url = storeBase();
+        s.qiniuUrl = qiniu_->url();
+        s.qiniuToken = kQiNiuToken;
+        s.rvNodeUrls = {rv_->nodeUrl()};
+        s.rvSecureKey = kRvKey;
+        return s;
+    }
+
+    void SetUp() override {
+        files_->setStores(stores("tq7"));
+        documents_->clearRequests();
+    }
+
+    std::string local(const std::string& name) const {
+        return folder_->filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // The document requests since the test began, as "METHOD path".
+    static std::vector<std::string> received(const std::string& pathPart) {
+        std::vector<std::string> lines;
+        for (const RecordedRequest& request : documents_->requests()) {
+            if (request.path().find(pathPart) != std::string::npos) {
+                lines.push_back(request.method + " " + request.path());
+            }
+        }
+        return lines;
+    }
+
+    // Puts what the QiNiu and RV stand-ins stored where nginx serves it, and points the stores'
+    // download addresses there.
+    static void serveStoredForDownload(const std::string& key) {
+        DoviStores s = files_->stores();
+        if (const auto file = qiniu_->lastFile()) {
+            writeBinaryFile(nginx_->file(key), *file);
+        }
+        const auto chunks = rv_->chunks();
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            QDir().mkpath(QString::fromStdString(nginx_->file("download/" + key)));
+            writeBinaryFile(nginx_->file("download/" + key + "/" + std::to_string(i)), chunks[i].body);
+        }
+        s.qiniuUrl = nginx_->url("");
+        s.rvNodeUrls = {nginx_->url("")};
+        files_->setStores(s);
+    }
+
+    static std::string uploadV1(const std::string& path, const std::string& fileId,
+                                const std::shared_ptr<UploadCallback<FileInfo>>& callback) {
+        fileFacade_->uploadRoamingFile(*session_, "", "0", "notes.txt", fileId, "", path, callback);
+        return callback->outcome.wait();
+    }
+
+    static std::string downloadV1(const std::string& fileId, const std::string& path,
+                                  const std::shared_ptr<DownloadCallback>& callback) {
+        fileFacade_->downloadCloudFile(*session_, fileId, path, callback);
+        return callback->outcome.wait();
+    }
+
+    static std::string uploadV3(const std::string& path,
+                                const std::shared_ptr<UploadCallback<FileInfoV3>>& callback,
+                                pellora::INimbFile* facade = nullptr) {
+        (facade ? facade : fileFacade_)
+            ->uploadCloudFileV3(*session_, kGroup, "0", "plan.docx", "", path, {}, callback, {}, {}, "",
+                                false);
+        return callback->outcome.wait();
+    }
+
+    static std::string downloadV3(const std::string& fileId, const std::string& path,
+                                  const std::shared_ptr<DownloadCallback>& callback) {
+        fileFacade_->downloadCloudFileV3(*session_, fileId, path, kGroup, callback);
+        return callback->outcome.wait();
+    }
+
+    static QTemporaryDir* folder_;
+    static StandInService* accountService_;
+    static StandInService* documents_;
+    static StandInService* drive_;
+    static pellora::test::AccountStandIn* accounts_;
+    static pellora::test::DoviStandIn* dovi_;
+    static pellora::test::DoviFileStandIn* files_;
+    static pellora::test::DoviV3TransferStandIn* filesV3_;
+    static pellora::test::S3rverPeer* store_;
+    static pellora::test::Tq7SigningStandIn* signer_;
+    static pellora::test::QiNiuStandIn* qiniu_;
+    static pellora::test::RvStandIn* rv_;
+    static pellora::test::NginxServer* nginx_;
+    static void* library_;
+    static pellora::INimbModule* module_;
+    static std::shared_ptr<Contexts>* contexts_;
+    static Session* session_;
+    static pellora::INimbDovi* dovi_facade_;
+    static pellora::INimbFile* fileFacade_;
+};
+
+QTemporaryDir* FileTransferEndToEnd::folder_ = nullptr;
+StandInService* FileTransferEndToEnd::accountService_ = nullptr;
+StandInService* FileTransferEndToEnd::documents_ = nullptr;
+StandInService* FileTransferEndToEnd::drive_ = nullptr;
+pellora::test::AccountStandIn* FileTransferEndToEnd::accounts_ = nullptr;
+pellora::test::DoviStandIn* FileTransferEndToEnd::dovi_ = nullptr;
+pellora::test::DoviFileStandIn* FileTransferEndToEnd::files_ = nullptr;
+pellora::test::DoviV3TransferStandIn* FileTransferEndToEnd::filesV3_ = nullptr;
+pellora::test::S3rverPeer* FileTransferEndToEnd::store_ = nullptr;
+pellora::test::Tq7SigningStandIn* FileTransferEndToEnd::signer_ = nullptr;
+pellora::test::QiNiuStandIn* FileTransferEndToEnd::qiniu_ = nullptr;
+pellora::test::RvStandIn* FileTransferEndToEnd::rv_ = nullptr;
+pellora::test::NginxServer* FileTransferEndToEnd::nginx_ = nullptr;
+void* FileTransferEndToEnd::library_ = nullptr;
+pellora::INimbModule* FileTransferEndToEnd::module_ = nullptr;
+std::shared_ptr<Contexts>* FileTransferEndToEnd::contexts_ = nullptr;
+Session* FileTransferEndToEnd::session_ = nullptr;
+pellora::INimbDovi* FileTransferEndToEnd::dovi_facade_ = nullptr;
+pellora::INimbFile* FileTransferEndToEnd::fileFacade_ = nullptr;
+
+// Sizes around the stores' block and part boundaries, kept small.
+struct StoreRow {
+    const char* store;
+    long long size;
+};
+
+TEST_F(FileTransferEndToEnd, V1UploadAndDownloadThroughEachStoreKeepEveryByte) {
+    const StoreRow rows[] = {{"tq7", 300 * kKiB},
+                             {"bigtq7", 5 * 1024 * kKiB + 7},
+                             {"s3", 200 * kKiB},
+                             {"qn", 4 * 1024 * kKiB + 3},
+                             {"rv", 4 * 1024 * kKiB + 5}};
+    unsigned seed = 10;
+    for (const StoreRow& row : rows) {
+        SCOPED_TRACE(row.store);
+        files_->setStores(stores(row.store));
+        const std::string bytes = fileContent(static_cast<size_t>(row.size), ++seed);
+        const std::string source = local(std::string("up-v1-") + row.store);
+        writeBinaryFile(source, bytes);
+        const std::string fileId = std::string("70") + std::to_string(seed);
+
+        auto up = std::make_shared<UploadCallback<FileInfo>>();
+        ASSERT_EQ(uploadV1(source, fileId, up), "done");
+        EXPECT_EQ(up->record.fileid, fileId);
+        EXPECT_TRUE(up->outcome.rising());
+        DoviStoredFile stored;
+        ASSERT_TRUE(files_->findFile(fileId, stored));
+        EXPECT_EQ(stored.store, row.store);
+        if (std::string(row.store) != "s3") {
+            EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
+        }
+
+        // A multipart upload ends as one object of the TQ7 store, read like any other.
+        if (stored.store == "bigtq7") {
+            stored.store = "tq7";
+            files_->addFile(fileId, stored);
+        }
+        serveStoredForDownload(stored.key);
+        auto down = std::make_shared<DownloadCallback>();
+        const std::string target = local(std::string("down-v1-") + row.store);
+        ASSERT_EQ(downloadV1(fileId, target, down), "done");
+        EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(bytes));
+        EXPECT_TRUE(down->outcome.rising());
+    }
+}
+
+TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
+    const StoreRow rows[] = {
+        {"tq7", 100 * kKiB}, {"bigtq7", 5 * 1024 * kKiB + 9}, {"qn", 4 * 1024 * kKiB + 1}};
+    unsigned seed = 40;
+    for (const StoreRow& row : rows) {
+        SCOPED_TRACE(row.store);
+        files_->setStores(stores(row.store));
+        const std::string bytes = fileContent(static_cast<size_t>(row.size), ++seed);
+        const std::string source = local(std::string("up-v3-") + row.store);
+        writeBinaryFile(source, bytes);
+
+        auto up = std::make_shared<UploadCallback<FileInfoV3>>();
+        ASSERT_EQ(uploadV3(source, up), "done");
+        EXPECT_EQ(up->record.fname, "plan.docx");
+        DoviStoredFile stored;
+        ASSERT_TRUE(files_->findFile(up->record.id, stored));
+        EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
+
+        serveStoredForDownload(stored.key);
+        auto down = std::make_shared<DownloadCallback>();
+        const std::string target = local(std::string("down-v3-") + row.store);
+        ASSERT_EQ(downloadV3(up->record.id, target, down), "done");
+        EXPECT_EQ(readBinaryFile(target), bytes);
+    }
+}
+
+TEST_F(FileTransferEndToEnd, ContentTheServiceHoldsIsCommittedWithoutUpload) {
+    DoviStores s = stores("tq7");
+    s.exist = true;
+    files_->setStores(s);
+    const std::string bytes = fileContent(64 * kKiB, 77);
+    const std::string source = local("held");
+    writeBinaryFile(source, bytes);
+
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7100", up), "done");
+    EXPECT_EQ(up->record.fileid, "7100");
+    EXPECT_FALSE(pellora::test::pathExists(store_->objectFile(kTq7Bucket, sha1HexOf(bytes))));
+    EXPECT_EQ(received("/api/roamingfiles/blocked/7100"),
+              std::vector<std::string>{"PUT /api/roamingfiles/blocked/7100"});
+    EXPECT_EQ(up->outcome.reports(), 0);
+}
+
+TEST_F(FileTransferEndToEnd, AV3UploadCommitsUnderTheNameTheServiceProposes) {
+    DoviStores s = stores("tq7");
+    s.proposedName = "plan (2).docx";
+    files_->setStores(s);
+    const std::string source = local("renamed");
+    writeBinaryFile(source, fileContent(10 * kKiB, 78));
+    auto up = std::make_shared<UploadCallback<FileInfoV3>>();
+    ASSERT_EQ(uploadV3(source, up), "done");
+    EXPECT_EQ(up->record.fname, "plan (2).docx");
+}
+
+TEST_F(FileTransferEndToEnd, TheDocumentFacadesFileFacadeIsItsOwnAndWorks) {
+    pellora::INimbFile* own = dovi_facade_->getFile();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own, dovi_facade_->getFile());
+    EXPECT_NE(own, fileFacade_);
+    const std::string source = local("through-dovi");
+    writeBinaryFile(source, fileContent(20 * kKiB, 79));
+    auto up = std::make_shared<UploadCallback<FileInfoV3>>();
+    EXPECT_EQ(uploadV3(source, up, own), "done");
+}
+
+// The requested stores are "bigtq7_tq7" then "qn"; the stand-in's answer to the first request
+// decides whether the second is made.
+struct FallbackRow {
+    const char* name;
+    std::vector<std::string> results;  // the failures of the upload requests, in order
+    std::string outcome;
+    size_t requests;
+};
+
+TEST_F(FileTransferEndToEnd, StoreFallbackFollowsTheServersResult) {
+    const FallbackRow rows[] = {
+        {"another result moves to the next store", {"StoreBusy"}, "done", 2},
+        {"a stop result ends at once, whatever its case",
+         {"spacenotenough"},
+         "failed 403 spacenotenough: refused",
+         1},
+        {"each stop result", {"GroupNotExists"}, "failed 403 GroupNotExists: refused", 1},
+        {"the last store's failure is reported",
+         {"StoreBusy", "QuotaGone"},
+         "failed 403 QuotaGone: refused",
+         2},
+    };
+    unsigned seed = 90;
+    for (const FallbackRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        files_->setStores(stores("tq7"));
+        documents_->clearRequests();
+        for (const std::string& result : row.results) {
+            documents_->queueFault(
+                "POST", "/api/files/upload/univ_request",
+                StandInFault::answerWith(403, "{\"result\":\"" + result + "\",\"msg\":\"refused\"}"));
+        }
+        const std::string source = local("fallback");
+        const std::string bytes = fileContent(30 * kKiB, ++seed);
+        writeBinaryFile(source, bytes);
+        auto up = std::make_shared<UploadCallback<FileInfo>>();
+        EXPECT_EQ(uploadV1(source, "7200", up), row.outcome);
+        EXPECT_EQ(received("/api/files/upload/univ_request").size(), row.requests);
+        if (row.outcome == "done") {
+            DoviStoredFile stored;
+            ASSERT_TRUE(files_->findFile("7200", stored));
+            EXPECT_EQ(stored.store, "qn");
+            EXPECT_EQ(qiniu_->lastFile().value_or(""), bytes);
+        }
+        EXPECT_EQ(documents_->pendingFaults(), 0u);
+    }
+}
+
+TEST_F(FileTransferEndToEnd, ACancelledUploadReportsCancelAndCommitsNothing) {
+    for (const char* store : {"tq7", "rv"}) {
+        SCOPED_TRACE(store);
+        files_->setStores(stores(store));
+        documents_->clearRequests();
+        const long long size = 9 * 1024 * kKiB;
+        const std::string source = local(std::string("cancel-up-") + store);
+        writeBinaryFile(source, fileContent(static_cast<size_t>(size), 95));
+        auto up = std::make_shared<UploadCallback<FileInfo>>();
+        up->cancelAt = static_cast<double>(size) / 2;
+        EXPECT_EQ(uploadV1(source, "7300", up), "failed 0 cancel: cancel");
+        EXPECT_TRUE(received("/api/roamingfiles").empty());
+    }
+}
+
+TEST_F(FileTransferEndToEnd, ACancelledDownloadLeavesTheTargetAndANewRunResumes) {
+    files_->setStores(stores("tq7"));
+    const long long size = 8 * 1024 * kKiB;
+    const std::string bytes = fileContent(static_cast<size_t>(size), 96);
+    const std::string source = local("resume-source");
+    writeBinaryFile(source, bytes);
+    auto up = std::make_shared<UploadCallback<FileInfoV3>>();
+    ASSERT_EQ(uploadV3(source, up), "done");
+
+    const std::string target = local("resume-target");
+    writeBinaryFile(target, "the older copy");
+    auto first = std::make_shared<DownloadCallback>();
+    first->cancelAt = static_cast<double>(size) / 2;
+    EXPECT_EQ(downloadV3(up->record.id, target, first), "failed 0 cancel: cancel");
+    EXPECT_EQ(readBinaryFile(target), "the older copy");
+
+    auto second = std::make_shared<DownloadCallback>();
+    ASSERT_EQ(downloadV3(up->record.id, target, second), "done");
+    EXPECT_EQ(readBinaryFile(target), bytes);
+    // The second run asked only for what the first had not kept.
+    EXPECT_NE(store_->log().find("206"), std::string::npos) << store_->log();
+    EXPECT_FALSE(pellora::test::pathExists(target + ".dl"));
+}
+
+TEST_F(FileTransferEndToEnd, ADownloadWithAnotherSha1LeavesTheTargetUntouched) {
+    files_->setStores(stores("tq7"));
+    const std::string bytes = fileContent(50 * kKiB, 97);
+    const std::string source = local("corrupt-source");
+    writeBinaryFile(source, bytes);
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7400", up), "done");
+    DoviStoredFile stored;
+    ASSERT_TRUE(files_->findFile("7400", stored));
+    stored.sha1 = sha1HexOf("other content");
+    files_->addFile("7401", stored);
+
+    const std::string target = local("corrupt-target");
+    writeBinaryFile(target, "kept");
+    auto down = std::make_shared<DownloadCallback>();
+    EXPECT_EQ(downloadV1("7401", target, down), "failed 0 : file sha1 mismatch after download file!");
+    EXPECT_EQ(readBinaryFile(target), "kept");
+    EXPECT_FALSE(pellora::test::pathExists(target + ".dl"));
+}
+
+TEST_F(FileTransferEndToEnd, UploadsOfUnreadableOrChangingFilesFail) {
+    files_->setStores(stores("tq7"));
+    const std::string missing = local("no-such-file");
+    auto unreadable = std::make_shared<UploadCallback<FileInfo>>();
+    EXPECT_EQ(uploadV1(missing, "7500", unreadable), "failed 0 : cannot read the file to upload: " + missing);
+    EXPECT_TRUE(received("/api/files/upload/univ_request").empty());
+
+    const std::string source = local("changing");
+    writeBinaryFile(source, fileContent(2 * 1024 * kKiB, 98));
+    auto changing = std::make_shared<UploadCallback<FileInfo>>();
+    // The host writes to the file while it goes up.
+    changing->onFirstProgress = [source] { std::ofstream(source, std::ios::app) << "more"; };
+    EXPECT_EQ(uploadV1(source, "7501", changing),
+              "failed 0 : the file changed while it was uploaded: " + source);
+    EXPECT_TRUE(received("/api/roamingfiles").empty());
+}
+
+TEST_F(FileTransferEndToEnd, ASecondDownloadToTheSameTargetFailsAtOnce) {
+    files_->setStores(stores("tq7"));
+    const std::string bytes = fileContent(40 * kKiB, 99);
+    const std::string source = local("locked-source");
+    writeBinaryFile(source, bytes);
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7600", up), "done");
+
+    // Another download holds the target's side folder.
+    const std::string target = local("locked-target");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target + ".dl")));
+    const int held = ::open((target + ".dl").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto second = std::make_shared<DownloadCallback>();
+    EXPECT_EQ(downloadV1("7600", target, second), "failed 0 : another download to " + target + " is running");
+    ::close(held);
+
+    auto third = std::make_shared<DownloadCallback>();
+    ASSERT_EQ(downloadV1("7600", target, third), "done");
+    EXPECT_EQ(readBinaryFile(target), bytes);
+}
+
+TEST_F(FileTransferEndToEnd, ACancelStopsTheDocumentRequestsOfATransfer) {
+    files_->setStores(stores("tq7"));
+    // The service holds the upload request for far longer than the test waits for its answer.
+    documents_->queueFault("POST", "/api/files/upload/univ_request",
+                           StandInFault::stallFor(std::chrono::minutes(5)));
+    const std::string source = local("stalled");
+    writeBinaryFile(source, fileContent(16 * kKiB, 101));
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    fileFacade_->uploadRoamingFile(*session_, "", "0", "notes.txt", "7700", "", source, up);
+    ASSERT_TRUE(documents_->waitForRequests(1));
+    EXPECT_TRUE(up->cancelProcess());
+    EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
+    EXPECT_EQ(received("/api/files/upload/univ_request").size(), 1u);
+}
+
+}  // namespace
