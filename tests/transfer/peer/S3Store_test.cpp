@@ -136,14 +136,17 @@ TEST_F(S3StoreTest, AStalledUploadFailsWithinTheLowSpeedWindowAndTheNextOneStore
     const std::string bytes = fileContent(static_cast<size_t>(20 * kMiB), 41);
     const std::string path = source("up.bin", bytes);
 
+    test::RecordingProgress progress;
     try {
-        S3Api().upload(auth("stalled.bin"), LocalPath(path), nullptr);
+        S3Api().upload(auth("stalled.bin"), LocalPath(path), &progress);
         FAIL() << "the stalled upload succeeded";
     } catch (const NimbException& error) {
         EXPECT_TRUE(error.isSocketTimeout()) << error.getMessage();
     }
     // The kit gave up on its own (a time-out, not the relay's reset) while the store still stalled.
     EXPECT_FALSE(relay.anyStallRanOut());
+    // The stalled store read nothing more: the kit could not hand over the whole file.
+    EXPECT_LT(progress.lastDone(), 20.0 * kMiB);
     EXPECT_LT(relay.bytesRelayed(ByteFaultRelay::Direction::ToServer), 2 * kMiB);
     EXPECT_EQ(store_->log().find("Stored object \"stalled.bin\""), std::string::npos) << store_->log();
 
