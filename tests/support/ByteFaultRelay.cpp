@@ -148,6 +148,11 @@ bool ByteFaultRelay::waitForStallEndedByClient(std::chrono::milliseconds timeout
     return stallsEndedByClient_ > 0;
 }
 
+bool ByteFaultRelay::anyStallRanOut() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return stallsRunOut_ > 0;
+}
+
 bool ByteFaultRelay::waitForIdle(std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> guard(lock_);
     return changed_.wait_for(guard, timeout, [this] { return active_ == 0; });
@@ -213,7 +218,9 @@ void ByteFaultRelay::relay(int client, Fault fault) {
     std::vector<char> buffer(kChunk);
     bool open = true;
     while (open) {
-        pollfd fds[3] = {{client, POLLIN, 0},
+        // A stalled relay reads from neither side, so a client that still sends fills its send
+        // buffer; only the client's end of the connection is still noticed.
+        pollfd fds[3] = {{client, static_cast<short>(stalled ? POLLRDHUP : POLLIN), 0},
                          {server, static_cast<short>(stalled ? 0 : POLLIN), 0},
                          {wakeRead_, POLLIN, 0}};
         int wait = -1;
@@ -233,6 +240,18 @@ void ByteFaultRelay::relay(int client, Fault fault) {
             changed_.notify_all();
             break;
         }
+        if (stalled) {
+            if ((fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+                std::lock_guard<std::mutex> guard(lock_);
+                ++stallsEndedByClient_;
+                changed_.notify_all();
+                break;
+            }
+            if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) {
+                break;  // the server gave up first
+            }
+            continue;
+        }
         for (int side = 0; side < 2 && open; ++side) {
             const int from = side == 0 ? client : server;
             const int to = side == 0 ? server : client;
@@ -243,16 +262,8 @@ void ByteFaultRelay::relay(int client, Fault fault) {
             }
             const ssize_t n = recv(from, buffer.data(), buffer.size(), 0);
             if (n <= 0) {
-                if (stalled && side == 0) {
-                    std::lock_guard<std::mutex> guard(lock_);
-                    ++stallsEndedByClient_;
-                    changed_.notify_all();
-                }
                 open = false;
                 break;
-            }
-            if (stalled) {
-                continue;  // a stalled server reads nothing the client still sends
             }
             size_t count = static_cast<size_t>(n);
             if (direction == 1 && fault.flipBodyByte >= 0) {
@@ -301,6 +312,7 @@ void ByteFaultRelay::relay(int client, Fault fault) {
             if (stallNow) {
                 stalled = true;
                 stallEnd = std::chrono::steady_clock::now() + fault.maxStall;
+                break;
             }
         }
     }

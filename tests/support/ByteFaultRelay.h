@@ -23,8 +23,9 @@ public:
         Direction direction = Direction::ToClient;
         // Both sides are reset (TCP RST) once this many bytes went that way.
         long long resetAfter = -1;
-        // Nothing more is relayed, either way, once this many bytes went that way: until the client
-        // gives up, the relay stops, or maxStall passes (then both sides are reset).
+        // Nothing more is relayed, either way, once this many bytes went that way, and nothing more
+        // is read from either side (a client's upload stalls once its send buffer is full): until
+        // the client gives up, the relay stops, or maxStall passes (then both sides are reset).
         long long stallAfter = -1;
         std::chrono::milliseconds maxStall{30000};
         // The byte at this offset of the answer's body (after the head's empty line) is changed.
@@ -51,8 +52,12 @@ public:
     // Bytes relayed that way over all connections.
     long long bytesRelayed(Direction direction) const;
     // Waits until the client closed a stalled connection while it was stalled; false when the
-    // stall ran out first or nothing stalled within the wait.
+    // stall ran out first or nothing stalled within the wait. Seen only where the client had nothing
+    // more to send: a client that closes in the middle of an upload queues its end behind the bytes
+    // the stalled relay no longer reads.
     bool waitForStallEndedByClient(std::chrono::milliseconds timeout) const;
+    // Whether a stall lasted its maxStall (and reset its connection) so far.
+    bool anyStallRanOut() const;
     // Waits until every connection accepted so far has ended.
     bool waitForIdle(std::chrono::milliseconds timeout) const;
 

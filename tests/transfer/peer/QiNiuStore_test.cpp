@@ -172,7 +172,7 @@ TEST_F(QiNiuStoreTest, ACancelStopsBeforeTheNextBlock) {
 // A store that holds a block without answering fails that exchange within the transport's
 // low-speed window, not at the three-hour total time-out; the block is then sent again.
 TEST_F(QiNiuStoreTest, AStalledBlockIsGivenUpWithinTheLowSpeedWindowAndSentAgain) {
-    deploy({{"transport/low_speed_bytes", "1"}, {"transport/low_speed_seconds", "2"}});
+    deploy({{"transport/low_speed_bytes", "1"}, {"transport/low_speed_seconds", "1"}});
     const std::string bytes = fileContent(static_cast<size_t>(2 * kBlock), 25);
     store_.queueBlockFault(BlockFault::None);
     store_.queueBlockFault(BlockFault::Stall);

@@ -96,7 +96,8 @@ TEST_P(RangedDownloadTest, FilesOfEverySizeArriveWholeOverBothProtocols) {
         options.http2 = http2;
         NginxServer server(options);
         const char* protocol = http2 ? "HTTP/2.0" : "HTTP/1.1";
-        for (const long long size : {0LL, 1LL, 5 * kMiB, 20 * kMiB}) {
+        // Empty, one QiNiu block, one TQ7 part, one byte over each, and a long file.
+        for (const long long size : {0LL, 1LL, 4 * kMiB, 4 * kMiB + 1, 5 * kMiB, 5 * kMiB + 1, 20 * kMiB}) {
             SCOPED_TRACE(std::string(protocol) + " " + std::to_string(size));
             const std::string name = "f" + std::to_string(size);
             const std::string bytes = fileContent(static_cast<size_t>(size), 3);
@@ -278,7 +279,7 @@ TEST_P(RangedDownloadTest, NothingIsTouchedWhenTheSha1OrTheSideFolderIsUnusable)
 // A store that stops sending fails the exchange within the transport's low-speed window, not at the
 // three-hour total time-out.
 TEST_P(RangedDownloadTest, AStalledStoreFailsWithinTheLowSpeedWindow) {
-    deploy({{"transport/low_speed_bytes", "1"}, {"transport/low_speed_seconds", "2"}});
+    deploy({{"transport/low_speed_bytes", "1"}, {"transport/low_speed_seconds", "1"}});
     const std::string bytes = serve("big", static_cast<size_t>(4 * kMiB));
     const std::string sha1 = sha1HexOf(bytes);
     const std::string target = local("big");
@@ -309,6 +310,23 @@ protected:
     }
     std::unique_ptr<NginxServer> server_;
 };
+
+TEST_F(S3DownloadTest, FilesOfEverySizeArriveWhole) {
+    for (const long long size : {0LL, 1LL, 4 * kMiB, 4 * kMiB + 1, 20 * kMiB}) {
+        SCOPED_TRACE(size);
+        const std::string name = "f" + std::to_string(size);
+        const std::string bytes = fileContent(static_cast<size_t>(size), 9);
+        writeBinaryFile(server_->file(name), bytes);
+        const std::string target = local(name);
+        test::RecordingProgress progress;
+
+        S3Api().download(server_->url("/" + name), target, &progress);
+
+        EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(bytes));
+        EXPECT_FALSE(pathExists(target + ".dl"));
+        EXPECT_TRUE(progress.neverFalls());
+    }
+}
 
 TEST_F(S3DownloadTest, OnlyAWhole2xxBodyReplacesTheTarget) {
     const std::string bytes = fileContent(static_cast<size_t>(3 * kMiB + 7), 8);

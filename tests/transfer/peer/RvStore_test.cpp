@@ -1,5 +1,6 @@
 // The RV back-end: block uploads to the RV stand-in, enciphered block downloads from nginx; the
 // blocks checked with OpenSSL's own RC4.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/util/LocalPath.h"
 #include "pellora/RVDownloadInfo.h"
 #include "pellora/RVUploadBlocksInfo.h"
+#include "support/ByteFaultRelay.h"
 #include "support/LogCapture.h"
 #include "support/NginxServer.h"
 #include "support/OpenSslRc4.h"
@@ -21,6 +23,7 @@
 namespace pellora {
 namespace {
 
+using test::ByteFaultRelay;
 using test::fileContent;
 using test::kMiB;
 using test::NginxServer;
@@ -162,6 +165,31 @@ TEST_F(RvUploadTest, APlanThatDoesNotFitTheFileSendsNothing) {
     existing.stoid = "sto-1";
     EXPECT_TRUE(RVApi().uploadBlocks(existing, LocalPath(path), nullptr).empty());
     EXPECT_EQ(store_.service().requestCount(), 0u);
+}
+
+// A store that stops reading a chunk fails that exchange within the transport's low-speed window,
+// not at the three-hour total time-out; the block is sent again and the upload goes on.
+TEST_F(RvUploadTest, AStalledChunkIsGivenUpWithinTheLowSpeedWindowAndSentAgain) {
+    deploy({{"transport/low_speed_bytes", "1"}, {"transport/low_speed_seconds", "1"}});
+    ByteFaultRelay relay("127.0.0.1", store_.service().port());
+    ByteFaultRelay::Fault stall =
+        ByteFaultRelay::Fault::stallAfterBytes(ByteFaultRelay::Direction::ToServer, kMiB);
+    stall.maxStall = std::chrono::seconds(60);
+    relay.queueFault(stall);
+    const std::string bytes = fileContent(2 * kBlock, 40);
+    RVUploadBlocksInfo info = plan(2);
+    info.node_urls = {"https://127.0.0.1:" + std::to_string(relay.port()) + "/rv"};
+
+    const std::vector<std::string> metas =
+        RVApi().uploadBlocks(info, LocalPath(source("up.bin", bytes)), nullptr);
+
+    // The kit gave up on the first try of block 0 while the store still stalled, and tried again.
+    EXPECT_FALSE(relay.anyStallRanOut());
+    EXPECT_GE(relay.connectionCount(), 2u);
+    const auto chunks = store_.chunks();
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(openSslRc4(kKey, chunks[0].body) + openSslRc4(kKey, chunks[1].body), bytes);
+    EXPECT_EQ(metas.size(), 2u);
 }
 
 TEST_F(RvUploadTest, ACancelStopsBeforeTheNextBlock) {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/transport/NimbException.h"
 #include "core/util/LocalPath.h"
 #include "pellora/S3UploadAuthInfo.h"
+#include "support/ByteFaultRelay.h"
 #include "support/LogCapture.h"
 #include "support/S3rverPeer.h"
 #include "transfer/S3Api.h"
@@ -26,6 +28,7 @@
 namespace pellora {
 namespace {
 
+using test::ByteFaultRelay;
 using test::fileContent;
 using test::kMiB;
 using test::md5HexOf;
@@ -115,6 +118,40 @@ TEST_F(S3StoreTest, ACancelStopsTheUploadWithinAProgressStep) {
     // s3rver keeps what arrived of an aborted PUT, but never as a stored object.
     EXPECT_EQ(store_->log().find("Stored object \"cancelled.bin\""), std::string::npos) << store_->log();
     EXPECT_NE(sha1HexOf(readBinaryFile(store_->objectFile(kBucket, "cancelled.bin"))), sha1HexOf(bytes));
+}
+
+// A store that stops reading the body fails the upload within the transport's low-speed window, not
+// at the three-hour total time-out; the next upload sends the whole file again.
+TEST_F(S3StoreTest, AStalledUploadFailsWithinTheLowSpeedWindowAndTheNextOneStoresTheFile) {
+    ByteFaultRelay relay("127.0.0.1", store_->port());
+    deploy({{"storage/s3_endpoint",
+             std::string("s3.") + S3rverPeer::kServiceDomain + ":" + std::to_string(relay.port())},
+            {"storage/s3_addresses", "127.0.0.1"},
+            {"transport/low_speed_bytes", "1"},
+            {"transport/low_speed_seconds", "1"}});
+    ByteFaultRelay::Fault stall =
+        ByteFaultRelay::Fault::stallAfterBytes(ByteFaultRelay::Direction::ToServer, kMiB);
+    stall.maxStall = std::chrono::seconds(60);
+    relay.queueFault(stall);
+    const std::string bytes = fileContent(static_cast<size_t>(20 * kMiB), 41);
+    const std::string path = source("up.bin", bytes);
+
+    test::RecordingProgress progress;
+    try {
+        S3Api().upload(auth("stalled.bin"), LocalPath(path), &progress);
+        FAIL() << "the stalled upload succeeded";
+    } catch (const NimbException& error) {
+        EXPECT_TRUE(error.isSocketTimeout()) << error.getMessage();
+    }
+    // The kit gave up on its own (a time-out, not the relay's reset) while the store still stalled.
+    EXPECT_FALSE(relay.anyStallRanOut());
+    // The stalled store read nothing more: the kit could not hand over the whole file.
+    EXPECT_LT(progress.lastDone(), 20.0 * kMiB);
+    EXPECT_LT(relay.bytesRelayed(ByteFaultRelay::Direction::ToServer), 2 * kMiB);
+    EXPECT_EQ(store_->log().find("Stored object \"stalled.bin\""), std::string::npos) << store_->log();
+
+    EXPECT_EQ(S3Api().upload(auth("stalled.bin"), LocalPath(path), nullptr), md5HexOf(bytes));
+    EXPECT_EQ(sha1HexOf(readBinaryFile(store_->objectFile(kBucket, "stalled.bin"))), sha1HexOf(bytes));
 }
 
 TEST_F(S3StoreTest, AFailedUploadsLogShowsNoCredential) {

@@ -1,5 +1,6 @@
 // The TQ7 back-end's uploads through s3rver, each step signed by a stand-in of the document
 // service; faults through a relay in front of the store and a stand-in store.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ TEST_F(Tq7StoreTest, AMultipartUploadSendsFiveMiBPartsInOrder) {
         std::vector<int> steps;  // part numbers signed; 0 for the completion
     };
     const Case cases[] = {
+        {1, {1, 0}},
         {5 * kMiB, {1, 0}},
         {5 * kMiB + 1, {1, 2, 0}},
         {20 * kMiB, {1, 2, 3, 4, 0}},
@@ -152,6 +154,45 @@ TEST_F(Tq7StoreTest, AnInterruptedUploadGoesOnWithTheNextMissingPart) {
     EXPECT_EQ(signer_->steps().front().uploadId, signer_->steps().back().uploadId);
     EXPECT_GE(progress.reports().front().second, 10.0 * kMiB);
     EXPECT_EQ(sha1HexOf(stored("resumed")), sha1HexOf(bytes)) << store_->log();
+    EXPECT_FALSE(Tq7Api::isUploading(resumeKey));
+}
+
+// A store that stops reading a part fails it within the transport's low-speed window, on the
+// second try as well; the next upload goes on with that part under the same upload id.
+TEST_F(Tq7StoreTest, AStalledPartFailsWithinTheLowSpeedWindowAndIsSentAgainNextTime) {
+    deploy({{"transport/low_speed_bytes", "1"}, {"transport/low_speed_seconds", "1"}});
+    const std::string bytes = fileContent(static_cast<size_t>(12 * kMiB), 43);
+    const std::string path = source("up.bin", bytes);
+    const std::string resumeKey = sha1HexOf(bytes);
+    const TQ7UploadAuthInfo start = signer_->multipartStart("stalled", kType);
+    ByteFaultRelay relay("127.0.0.1", store_->port());
+    signer_->setBaseUrl("https://127.0.0.1:" + std::to_string(relay.port()));
+    // Part 2 stalls 2 MiB in, whether it goes on part 1's connection or a new one, and so does its
+    // second try.
+    for (const long long after : {7 * kMiB, 2 * kMiB, 2 * kMiB}) {
+        ByteFaultRelay::Fault stall =
+            ByteFaultRelay::Fault::stallAfterBytes(ByteFaultRelay::Direction::ToServer, after);
+        stall.maxStall = std::chrono::seconds(60);
+        relay.queueFault(stall);
+    }
+
+    try {
+        api().uploadMultipart(session_, start, LocalPath(path), resumeKey, nullptr);
+        FAIL() << "the stalled upload succeeded";
+    } catch (const NimbException& error) {
+        EXPECT_TRUE(error.isSocketTimeout()) << error.getMessage();
+    }
+    // The kit gave up on its own (a time-out, not the relay's reset) while the store still stalled.
+    EXPECT_FALSE(relay.anyStallRanOut());
+    EXPECT_EQ(partsSigned(), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(Tq7Api::isUploading(resumeKey));
+
+    signer_->setBaseUrl(storeBase());
+    signer_->clearSteps();
+    api().uploadMultipart(session_, start, LocalPath(path), resumeKey, nullptr);
+    EXPECT_EQ(startsSeen(), 1u) << store_->log();
+    EXPECT_EQ(partsSigned(), (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ(sha1HexOf(stored("stalled")), sha1HexOf(bytes)) << store_->log();
     EXPECT_FALSE(Tq7Api::isUploading(resumeKey));
 }
 
