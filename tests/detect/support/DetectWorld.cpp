@@ -242,8 +242,8 @@ pellora::test::HttpProxyServer& DetectWorld::useProxy() {
     return *proxy_;
 }
 
-void DetectWorld::setTimeAnswers(const std::vector<UdpTimeFake::Answer>& answers) {
-    time_ = std::make_unique<UdpTimeFake>(answers, kNetworkTime);
+void DetectWorld::setTimeAnswers(const std::vector<UdpTimeFake::Answer>& answers, const QDateTime& time) {
+    time_ = std::make_unique<UdpTimeFake>(answers, time);
     set("time/servers", time_->server());
 }
 
