@@ -168,6 +168,9 @@ DetectWorld::DetectWorld()
     set("time/answer_timeout_ms", 5000);
     set("pages/feedback_server", QString::fromStdString(web_.url()));
     set("pages/help_desk", QString::fromStdString(web_.url()));
+    set("support/email", "support@pellora.test");
+    set("support/qq_group", "123456789");
+    set("support/phone", "400-000-0000");
     set("proxy/address", ip);
     set("proxy/port", pellora::test::pickFreePort());
     set("kit/account_host", KitPeers::kAccountHost);

@@ -140,7 +140,8 @@ public:
     // A time server answering with kNetworkTime, or the given time (in the ways given; none: it
     // stays silent).
     UdpTimeFake& timeServer() { return *time_; }
-    void setTimeAnswers(const std::vector<UdpTimeFake::Answer>& answers, const QDateTime& time = kNetworkTime);
+    void setTimeAnswers(const std::vector<UdpTimeFake::Answer>& answers,
+                        const QDateTime& time = kNetworkTime);
     void setClock(const QDateTime& utc, bool maySet);
     FakeClock& clock() { return *clock_; }
 

@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pellora-detect-world: cannot write %s\n", argv[1]);
         return 1;
     }
-    const QString text = QStringLiteral("config=%1\ndeployment=%2\nappdata=%3\nlocalappdata=%4\ndata_home=%5\n")
-                             .arg(world.settingsFile(), qEnvironmentVariable("PELLORA_DEPLOYMENT"),
-                                  world.appData(), world.localAppData(), world.path("xdg"));
+    const QString text =
+        QStringLiteral("config=%1\ndeployment=%2\nappdata=%3\nlocalappdata=%4\ndata_home=%5\n")
+            .arg(world.settingsFile(), qEnvironmentVariable("PELLORA_DEPLOYMENT"), world.appData(),
+                 world.localAppData(), world.path("xdg"));
     part.write(text.toUtf8());
     part.close();
     if (!part.rename(ready)) {
