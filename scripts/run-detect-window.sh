@@ -20,6 +20,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Qt wants a runtime folder of the user's own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 
 "$bin/pellora-detect-world" "$work/world.ready" 2>"$work/world.log" &
 world=$!
