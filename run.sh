@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and signs in end to end: a host program loads
-# libpellora.so and signs in against the local stand-in of the account service.
+# libpellora.so and signs in against the local stand-in of the account service. Then one detection
+# runs through the diagnosis program's window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -78,3 +79,7 @@ wait "$standin" 2>/dev/null || true
 standin=
 cat "$work/standin.log"
 "$root/build/bin/pellora-transfer-demo" "$root/build/lib/libpellora.so"
+
+# A detection through the diagnosis program's window, against the tests' loopback world; prints
+# the detect log and the path of the result page's screenshot.
+scripts/run-detect-window.sh build

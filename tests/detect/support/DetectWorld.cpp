@@ -168,6 +168,9 @@ DetectWorld::DetectWorld()
     set("time/answer_timeout_ms", 5000);
     set("pages/feedback_server", QString::fromStdString(web_.url()));
     set("pages/help_desk", QString::fromStdString(web_.url()));
+    set("support/email", "support@pellora.test");
+    set("support/qq_group", "123456789");
+    set("support/phone", "400-000-0000");
     set("proxy/address", ip);
     set("proxy/port", pellora::test::pickFreePort());
     set("kit/account_host", KitPeers::kAccountHost);
@@ -242,8 +245,8 @@ pellora::test::HttpProxyServer& DetectWorld::useProxy() {
     return *proxy_;
 }
 
-void DetectWorld::setTimeAnswers(const std::vector<UdpTimeFake::Answer>& answers) {
-    time_ = std::make_unique<UdpTimeFake>(answers, kNetworkTime);
+void DetectWorld::setTimeAnswers(const std::vector<UdpTimeFake::Answer>& answers, const QDateTime& time) {
+    time_ = std::make_unique<UdpTimeFake>(answers, time);
     set("time/servers", time_->server());
 }
 

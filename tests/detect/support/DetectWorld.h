@@ -137,9 +137,11 @@ public:
 
     // The maker's proxy is a real HTTP proxy (tinyproxy); without it, an address nothing answers.
     pellora::test::HttpProxyServer& useProxy();
-    // A time server answering with kNetworkTime (in the ways given; none: it stays silent).
+    // A time server answering with kNetworkTime, or the given time (in the ways given; none: it
+    // stays silent).
     UdpTimeFake& timeServer() { return *time_; }
-    void setTimeAnswers(const std::vector<UdpTimeFake::Answer>& answers);
+    void setTimeAnswers(const std::vector<UdpTimeFake::Answer>& answers,
+                        const QDateTime& time = kNetworkTime);
     void setClock(const QDateTime& utc, bool maySet);
     FakeClock& clock() { return *clock_; }
 
