@@ -172,6 +172,7 @@ public:
     std::string sha1sum(const std::string& path) const {
         return run({sha1sum_, path}, folder_ + "/sum").substr(0, 40);
     }
+    const std::string& sha1sumProgram() const { return sha1sum_; }
     std::string stored(const std::string& name) const {
         return store_.file(std::string(kBucket) + "/" + name);
     }
@@ -283,6 +284,21 @@ void benchTogether(Bench& bench, long long mebibytes) {
         runTogether(commands, bench.folder() + "/put");
         curl = std::min(curl, secondsSince(start));
     }
+    // The same work as the kit's: each file's SHA-1, then its upload.
+    double pairs = 1e9;
+    for (int round = 0; round < kRuns; ++round) {
+        std::vector<std::vector<std::string>> commands;
+        for (int i = 0; i < kTogether; ++i) {
+            commands.push_back(
+                {"/bin/sh", "-c", "\"$0\" \"$1\" >/dev/null && shift && exec \"$@\"", bench.sha1sumProgram()});
+            const std::vector<std::string> put = bench.curlPut(paths[i], "pair" + std::to_string(i) + ".bin");
+            commands.back().push_back(paths[i]);
+            commands.back().insert(commands.back().end(), put.begin(), put.end());
+        }
+        const auto start = Clock::now();
+        runTogether(commands, bench.folder() + "/pair");
+        pairs = std::min(pairs, secondsSince(start));
+    }
     double kit = 1e9;
     bool ok = true;
     resetPeakRss();
@@ -303,6 +319,7 @@ void benchTogether(Bench& bench, long long mebibytes) {
     char what[80];
     std::snprintf(what, sizeof(what), "%d uploads of %lld MiB at once", kTogether, mebibytes);
     report(what, kit, curl, "8 x curl -T at once");
+    report("", kit, pairs, "8 x sha1sum + curl -T");
     std::printf("%-40s peak RSS %.1f MiB (%.1f MiB before they started): %.1f MiB per transfer%s\n", "", peak,
                 base, (peak - base) / kTogether, ok ? "" : "   (AN UPLOAD FAILED)");
 }
