@@ -6,6 +6,7 @@
 //  3. the peak resident memory of this process after each step, for a small and a large size.
 // Each time is the best of three runs, so a busy machine disturbs the ratios less.
 // Usage: transfer_bench [large MiB (1024)] [small MiB (100)]
+#include "BenchTools.h"
 #include "core/transport/CurlHandlePool.h"
 #include "core/transport/NetworkSettings.h"
 #include "support/NginxServer.h"
@@ -17,75 +18,19 @@
 
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 using namespace pellora;
+using namespace pellora::bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kRuns = 3;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long long fileSize(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-
-double peakRssMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// Runs a program to its end; its standard output.
-std::string run(const std::vector<std::string>& arguments, const std::string& scratch) {
-    const std::string output = scratch + ".out";
-    {
-        test::PeerProcess process(arguments, output);
-        while (process.isRunning()) {
-            usleep(1000);
-        }
-    }
-    std::ifstream file(output);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::remove(output.c_str());
-    return text;
-}
-
-// A file of pseudo-random bytes (a real file: sparse zeros would flatter a reader).
-void writeRandomFile(const std::string& path, long long mebibytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::mt19937_64 generator(42);
-    std::vector<uint64_t> block(1024 * 1024 / 8);
-    for (long long i = 0; i < mebibytes; ++i) {
-        for (auto& word : block) {
-            word = generator();
-        }
-        out.write(reinterpret_cast<const char*>(block.data()),
-                  static_cast<std::streamsize>(block.size() * 8));
-    }
-}
-
-void report(const char* what, double kit, double reference, const char* referenceName) {
-    std::printf("%-40s kit %7.3f s   %-22s %7.3f s   kit/reference %.2f\n", what, kit, referenceName,
-                reference, kit / reference);
-}
 
 void benchDownload(const test::NginxServer& server, const std::string& folder, long long mebibytes) {
     const std::string name = "big" + std::to_string(mebibytes) + ".bin";

@@ -1,5 +1,7 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/IniQuotedTexts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -82,6 +84,11 @@ std::optional<qint64> RegistryStore::readInt(const QString& keyPath, const QStri
     if (!text) {
         return std::nullopt;
     }
+    // A quoted value is a text, whatever it holds.
+    const QSettings settings(filePath_, QSettings::IniFormat);
+    if (IniQuotedTexts::quotedKeys(filePath_).contains(findKey(settings, keyPath, valueName))) {
+        return std::nullopt;
+    }
     bool ok = false;
     const qint64 value = text->trimmed().toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(value) : std::nullopt;
@@ -92,30 +99,43 @@ QString RegistryStore::readText(const QString& keyPath, const QString& valueName
 }
 
 bool RegistryStore::writeString(const QString& keyPath, const QString& valueName, const QString& value) {
+    return write(keyPath, valueName, value, true);
+}
+
+bool RegistryStore::writeInt(const QString& keyPath, const QString& valueName, qint64 value) {
+    return write(keyPath, valueName, QString::number(value), false);
+}
+
+bool RegistryStore::write(const QString& keyPath, const QString& valueName, const QString& value,
+                          bool isText) {
+    QSet<QString> texts = IniQuotedTexts::numberLikeTexts(filePath_);
     QSettings settings(filePath_, QSettings::IniFormat);
     QString key = findKey(settings, keyPath, valueName);
     if (key.isEmpty()) {
         key = groupPath(keyPath) + "/" + valueName;
     }
     settings.setValue(key, value);
-    return synced(settings);
-}
-
-bool RegistryStore::writeInt(const QString& keyPath, const QString& valueName, qint64 value) {
-    return writeString(keyPath, valueName, QString::number(value));
+    if (isText && IniQuotedTexts::looksLikeNumber(value)) {
+        texts.insert(key);
+    } else {
+        texts.remove(key);
+    }
+    return synced(settings) && IniQuotedTexts::requote(filePath_, texts);
 }
 
 bool RegistryStore::removeValue(const QString& keyPath, const QString& valueName) {
+    const QSet<QString> texts = IniQuotedTexts::numberLikeTexts(filePath_);
     QSettings settings(filePath_, QSettings::IniFormat);
     const QString key = findKey(settings, keyPath, valueName);
     if (key.isEmpty()) {
         return true;
     }
     settings.remove(key);
-    return synced(settings);
+    return synced(settings) && IniQuotedTexts::requote(filePath_, texts);
 }
 
 bool RegistryStore::removeKey(const QString& keyPath) {
+    const QSet<QString> texts = IniQuotedTexts::numberLikeTexts(filePath_);
     QSettings settings(filePath_, QSettings::IniFormat);
     const QString group = groupPath(keyPath);
     if (group.isEmpty()) {
@@ -128,7 +148,7 @@ bool RegistryStore::removeKey(const QString& keyPath) {
             settings.remove(key);
         }
     }
-    return synced(settings);
+    return synced(settings) && IniQuotedTexts::requote(filePath_, texts);
 }
 
 QMap<QString, QString> RegistryStore::readKey(const QString& keyPath) const {
@@ -152,11 +172,13 @@ bool RegistryStore::writeKey(const QString& keyPath, const QMap<QString, QString
     if (group.isEmpty()) {
         return false;
     }
+    QSet<QString> texts = IniQuotedTexts::numberLikeTexts(filePath_);
     QSettings settings(filePath_, QSettings::IniFormat);
     for (auto value = values.cbegin(); value != values.cend(); ++value) {
         settings.setValue(group + "/" + value.key(), value.value());
+        texts.remove(group + "/" + value.key());
     }
-    return synced(settings);
+    return synced(settings) && IniQuotedTexts::requote(filePath_, texts);
 }
 
 }  // namespace pellora::detect

@@ -11,7 +11,9 @@ namespace pellora::detect {
 // $XDG_CONFIG_HOME/pellora/registry.ini (~/.config when unset). A key path such as
 // "HKEY_CURRENT_USER\Software\Maker\Product" is the group "Software/Maker/Product": the hive is
 // dropped and backslashes become slashes. Value names match without regard to case, as in the
-// registry; DWORD values are integers.
+// registry. A value written as an unquoted decimal integer is a number (a DWORD or QWORD); any
+// other value is a text, and a value in double quotes is a text whatever it holds: `Port=1` is the
+// number 1, `Port="1"` the text "1". A text that reads as a number is written in quotes.
 class RegistryStore {
 public:
     static QString defaultFilePath();
@@ -21,7 +23,7 @@ public:
     explicit RegistryStore(const QString& filePath = QString());
     const QString& filePath() const { return filePath_; }
 
-    // Empty when the value, the key or the file is missing (or, for integers, not a decimal number).
+    // Empty when the value, the key or the file is missing (or, for integers, not a number).
     std::optional<QString> readString(const QString& keyPath, const QString& valueName) const;
     std::optional<qint64> readInt(const QString& keyPath, const QString& valueName) const;
     // The text of a value, "" when it is missing.
@@ -41,6 +43,8 @@ public:
     bool writeKey(const QString& keyPath, const QMap<QString, QString>& values);
 
 private:
+    bool write(const QString& keyPath, const QString& valueName, const QString& value, bool isText);
+
     QString filePath_;
 };
 

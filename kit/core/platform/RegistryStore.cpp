@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/config/DeploymentSettings.h"
+#include "core/platform/IniQuotedTexts.h"
 
 namespace pellora {
 
@@ -31,6 +32,11 @@ QString findKey(const QSettings& settings, const std::string& keyPath, const std
         }
     }
     return QString();
+}
+
+bool synced(QSettings& settings) {
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 bool readableFile(const std::string& path) {
@@ -78,6 +84,10 @@ std::optional<long long> RegistryStore::readInt(const std::string& keyPath,
     if (key.isEmpty()) {
         return std::nullopt;
     }
+    // A quoted value is a text, whatever it holds.
+    if (IniQuotedTexts::quotedKeys(QString::fromStdString(filePath_)).contains(key)) {
+        return std::nullopt;
+    }
     bool ok = false;
     const long long value = settings.value(key).toString().trimmed().toLongLong(&ok, 10);
     return ok ? std::optional<long long>(value) : std::nullopt;
@@ -101,30 +111,42 @@ std::optional<std::string> RegistryStore::readString(const std::string& keyPath,
 }
 
 bool RegistryStore::writeInt(const std::string& keyPath, const std::string& valueName, long long value) {
-    return writeString(keyPath, valueName, std::to_string(value));
+    return write(keyPath, valueName, QString::number(value), false);
 }
 
 bool RegistryStore::writeString(const std::string& keyPath, const std::string& valueName,
                                 const std::string& value) {
-    QSettings settings(QString::fromStdString(filePath_), QSettings::IniFormat);
+    return write(keyPath, valueName, QString::fromStdString(value), true);
+}
+
+bool RegistryStore::write(const std::string& keyPath, const std::string& valueName, const QString& value,
+                          bool isText) {
+    const QString path = QString::fromStdString(filePath_);
+    QSet<QString> texts = IniQuotedTexts::numberLikeTexts(path);
+    QSettings settings(path, QSettings::IniFormat);
     QString key = findKey(settings, keyPath, valueName);
     if (key.isEmpty()) {
         key = QString::fromStdString(groupPath(keyPath) + "/" + valueName);
     }
-    settings.setValue(key, QString::fromStdString(value));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    settings.setValue(key, value);
+    if (isText && IniQuotedTexts::looksLikeNumber(value)) {
+        texts.insert(key);
+    } else {
+        texts.remove(key);
+    }
+    return synced(settings) && IniQuotedTexts::requote(path, texts);
 }
 
 bool RegistryStore::removeValue(const std::string& keyPath, const std::string& valueName) {
-    QSettings settings(QString::fromStdString(filePath_), QSettings::IniFormat);
+    const QString path = QString::fromStdString(filePath_);
+    const QSet<QString> texts = IniQuotedTexts::numberLikeTexts(path);
+    QSettings settings(path, QSettings::IniFormat);
     const QString key = findKey(settings, keyPath, valueName);
     if (key.isEmpty()) {
         return true;
     }
     settings.remove(key);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return synced(settings) && IniQuotedTexts::requote(path, texts);
 }
 
 std::optional<long long> readRegistryInt(const std::string& keyPath, const std::string& valueName) {

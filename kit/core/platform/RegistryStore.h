@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,10 @@ namespace pellora {
 // deployment setting "platform/registry_file" names, else $XDG_CONFIG_HOME/pellora/registry.ini
 // (~/.config when unset). A key path such as "HKEY_CURRENT_USER\Software\Maker\Product" is the
 // group "Software/Maker/Product": the hive is dropped and backslashes become slashes. Value
-// names match without regard to case, as in the registry; DWORD values are integers.
+// names match without regard to case, as in the registry. A value written as an unquoted decimal
+// integer is a number (a DWORD or QWORD); any other value is a text, and a value in double quotes
+// is a text whatever it holds: `Switch=1` is the number 1, `Switch="1"` the text "1". A text that
+// reads as a number is written in quotes, so it stays a text.
 class RegistryStore {
 public:
     // The store in force, after the deployment settings of the moment.
@@ -20,7 +24,7 @@ public:
     explicit RegistryStore(std::string filePath);
     const std::string& filePath() const { return filePath_; }
 
-    // Empty when the value, the key or the file is missing, or when the value is not a decimal integer.
+    // Empty when the value, the key or the file is missing, or when the value is not a number.
     std::optional<long long> readInt(const std::string& keyPath, const std::string& valueName) const;
     std::optional<std::string> readString(const std::string& keyPath, const std::string& valueName) const;
 
@@ -30,6 +34,8 @@ public:
     bool removeValue(const std::string& keyPath, const std::string& valueName);
 
 private:
+    bool write(const std::string& keyPath, const std::string& valueName, const QString& value, bool isText);
+
     std::string filePath_;
 };
 

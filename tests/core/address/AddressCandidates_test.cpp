@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/address/HostIpList.h"
 #include "core/address/IpList.h"
 #include "core/platform/NetworkAlive.h"
+#include "core/platform/RegistryStore.h"
 #include "core/transport/NimbException.h"
 #include "support/TestDeployment.h"
 
@@ -144,7 +146,7 @@ protected:
     static constexpr const char* kAccount = "account.pellora.test";
     static constexpr const char* kDocument = "dovi.pellora.test";
     static constexpr const char* kProxyService = "proxy.pellora.test";
-    static constexpr const char* kSwitchKey = "Software/Trevassa/veruzude/NonHttpProxy";
+    static constexpr const char* kSwitchKeyPath = "HKEY_CURRENT_USER\\Software\\Trevassa\\veruzude";
 
     AddressListsTest()
         : registryFile_(folder_.filePath("registry.ini").toStdString()), deployment_(entries()) {}
@@ -168,12 +170,6 @@ protected:
         resetAddressLists();
         setHttpDnsEnabled(true);
         setNetworkAliveOverride(kNetworkAliveSystem);
-    }
-
-    void setSwitch(const QVariant& value) {
-        QSettings store(QString::fromStdString(registryFile_), QSettings::IniFormat);
-        store.setValue(kSwitchKey, value);
-        store.sync();
     }
 
     static Strings candidates(const std::string& host, int count) {
@@ -274,26 +270,34 @@ TEST_F(AddressListsTest, ProxyServiceHostGetsTheFirstProxies) {
 }
 
 TEST_F(AddressListsTest, NonHttpProxySwitchDecidesTheProxyFallback) {
+    // Only a number counts as the switch: an unquoted decimal in the ini is a number, a quoted
+    // value or any other text is a text.
     struct Case {
         const char* name;
-        QVariant value;  // invalid: the value is absent
+        const char* written;  // the value as the ini holds it; nullptr: the value is absent
         bool allowed;
     };
     const Case cases[] = {
-        {"absent", QVariant(), true},
-        {"zero", QVariant(0), true},
-        {"one", QVariant(1), false},
-        {"largest DWORD", QVariant(static_cast<qlonglong>(4294967295LL)), false},
-        {"more than a DWORD", QVariant(static_cast<qlonglong>(4294967296LL)), true},
-        {"text", QVariant("on"), true},
+        {"absent", nullptr, true},
+        {"zero", "0", true},
+        {"one", "1", false},
+        {"one with spaces", " 1 ", false},
+        {"minus one", "-1", false},
+        {"largest DWORD", "4294967295", false},
+        {"more than a DWORD", "4294967296", true},
+        {"text", "on", true},
+        {"text one", "\"1\"", true},
+        {"text zero", "\"0\"", true},
+        {"hexadecimal text", "0x1", true},
     };
     for (const Case& c : cases) {
         resetAddressLists();
-        if (c.value.isValid()) {
-            setSwitch(c.value);
-        } else {
-            QSettings(QString::fromStdString(registryFile_), QSettings::IniFormat).remove(kSwitchKey);
+        std::ofstream file(registryFile_, std::ios::trunc);
+        file << "[Software/Trevassa/veruzude]\n";
+        if (c.written) {
+            file << "NonHttpProxy=" << c.written << "\n";
         }
+        file.close();
         EXPECT_EQ(isProxyFallbackAllowed(), c.allowed) << c.name;
         Strings out = {"caller's entry"};
         getCandidateAddresses(kProxyService, 6, out);
@@ -305,6 +309,19 @@ TEST_F(AddressListsTest, NonHttpProxySwitchDecidesTheProxyFallback) {
         // The service hosts are not affected by the switch.
         EXPECT_EQ(candidates(kAccount, 100).size(), 7u) << c.name;
     }
+}
+
+TEST_F(AddressListsTest, NonHttpProxyWrittenAsTextAllowsTheFallbackAndAsANumberStopsIt) {
+    RegistryStore store(registryFile_);
+    ASSERT_TRUE(store.writeString(kSwitchKeyPath, "NonHttpProxy", "1"));
+    EXPECT_TRUE(isProxyFallbackAllowed());
+    ASSERT_TRUE(store.writeInt(kSwitchKeyPath, "NonHttpProxy", 1));
+    EXPECT_FALSE(isProxyFallbackAllowed());
+    // A later write of another value rewrites the whole file and keeps the text a text.
+    ASSERT_TRUE(store.writeString(kSwitchKeyPath, "NonHttpProxy", "1"));
+    ASSERT_TRUE(store.writeInt(kSwitchKeyPath, "Other", 2));
+    ASSERT_TRUE(store.removeValue(kSwitchKeyPath, "Other"));
+    EXPECT_TRUE(isProxyFallbackAllowed());
 }
 
 TEST_F(AddressListsTest, NonHttpProxyIsFoundWhateverTheCaseOfItsName) {

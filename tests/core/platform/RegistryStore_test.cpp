@@ -127,6 +127,61 @@ TEST(RegistryStore, WritesReadBackAndReplaceTheValueWhateverItsCase) {
     EXPECT_EQ(store.readString(kCommonKey, "NonHttpProxy"), "a.example.test:1,b.example.test:2");
 }
 
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An unquoted decimal is a number; a quoted value is a text whatever it holds.
+TEST(RegistryStore, QuotesTellATextFromANumber) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("registry.ini").toStdString();
+    std::ofstream(path) << "[Software/Trevassa/Office/6.0/Common]\n"
+                        << "Number=1\n"
+                        << "Text=\"1\"\n"
+                        << "SpacedText = \" 7 \" \n"
+                        << "Word=\"on\"\n";
+    const RegistryStore store(path);
+    const struct {
+        const char* name;
+        std::optional<long long> number;
+        const char* text;
+    } cases[] = {
+        {"Number", 1, "1"},           {"Text", std::nullopt, "1"},
+        {"text", std::nullopt, "1"},  {"SpacedText", std::nullopt, " 7 "},
+        {"Word", std::nullopt, "on"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(store.readInt(kCommonKey, c.name), c.number) << c.name;
+        EXPECT_EQ(store.readString(kCommonKey, c.name), c.text) << c.name;
+    }
+}
+
+TEST(RegistryStore, ADigitsOnlyTextStaysATextThroughLaterWrites) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("registry.ini").toStdString();
+    std::ofstream(path) << "[Software/Trevassa/Office/6.0/Common]\nHandWritten=\"-12\"\n";
+    RegistryStore store(path);
+    ASSERT_TRUE(store.writeString(kCommonKey, "Digits", "42"));
+    ASSERT_TRUE(store.writeInt(kCommonKey, "Count", 3));
+    ASSERT_TRUE(store.writeString(kCommonKey, "Name", "plain"));
+    ASSERT_TRUE(store.removeValue(kCommonKey, "Name"));
+    for (const char* name : {"Digits", "HandWritten"}) {
+        EXPECT_EQ(store.readInt(kCommonKey, name), std::nullopt) << name << "\n" << fileText(path);
+    }
+    EXPECT_EQ(store.readString(kCommonKey, "Digits"), "42");
+    EXPECT_EQ(store.readString(kCommonKey, "HandWritten"), "-12");
+    EXPECT_EQ(store.readInt(kCommonKey, "Count"), 3);
+    EXPECT_NE(fileText(path).find("\"42\""), std::string::npos) << fileText(path);
+
+    // A number written over a text is a number again, and a text over a number a text.
+    ASSERT_TRUE(store.writeInt(kCommonKey, "digits", 5));
+    ASSERT_TRUE(store.writeString(kCommonKey, "count", "3"));
+    EXPECT_EQ(store.readInt(kCommonKey, "Digits"), 5) << fileText(path);
+    EXPECT_EQ(store.readInt(kCommonKey, "Count"), std::nullopt) << fileText(path);
+    EXPECT_EQ(store.readString(kCommonKey, "Count"), "3");
+}
+
 TEST(RegistryStore, FileComesFromTheDeploymentElseTheUserConfigFolder) {
     QTemporaryDir folder;
     const QString configHome = folder.filePath("config");

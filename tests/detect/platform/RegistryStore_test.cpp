@@ -35,7 +35,8 @@ TEST(RegistryStore, ReadsTheSettingsFileOfTheKit) {
                                 "[Software]\n"
                                 "Trevassa\\Office\\6.0\\Common\\InstallRoot=/opt/jov/office6\n"
                                 "Trevassa\\Office\\6.0\\Common\\Version=\"6.0.1, build 7\"\n"
-                                "Trevassa\\veruzude\\proxy\\2\\port=37070\n"));
+                                "Trevassa\\veruzude\\proxy\\2\\port=37070\n"
+                                "Trevassa\\veruzude\\NonHttpProxy=\"1\"\n"));
     const RegistryStore store(path);
     EXPECT_EQ(store.readText(kCommonKey, "InstallRoot"), "/opt/jov/office6");
     EXPECT_EQ(store.readText(kCommonKey, "installroot"), "/opt/jov/office6");
@@ -44,6 +45,9 @@ TEST(RegistryStore, ReadsTheSettingsFileOfTheKit) {
     EXPECT_EQ(store.readString(kCommonKey, "Missing"), std::nullopt);
     EXPECT_EQ(store.readText(kCommonKey, "Missing"), "");
     EXPECT_EQ(store.readInt(kCommonKey, "InstallRoot"), std::nullopt);
+    // Quoted, a value is a text whatever it holds.
+    EXPECT_EQ(store.readInt("HKCU\\Software\\Trevassa\\veruzude", "NonHttpProxy"), std::nullopt);
+    EXPECT_EQ(store.readText("HKCU\\Software\\Trevassa\\veruzude", "nonhttpproxy"), "1");
     EXPECT_EQ(RegistryStore(folder.filePath("none.ini")).readString(kCommonKey, "InstallRoot"), std::nullopt);
 }
 
@@ -59,6 +63,12 @@ TEST(RegistryStore, WritesRemovesValuesAndWholeKeys) {
     // A value written in another case replaces the existing one.
     ASSERT_TRUE(store.writeString(proxy, "ProxyType", "3"));
     EXPECT_EQ(store.readText(proxy, "proxytype"), "3");
+    // A text of digits stays a text, also after later writes rewrote the file.
+    EXPECT_EQ(store.readInt(proxy, "proxytype"), std::nullopt);
+    EXPECT_EQ(store.readInt(proxy + "\\deeper", "port"), 8080);
+    ASSERT_TRUE(store.writeString(kCommonKey, "Spare", "x"));
+    ASSERT_TRUE(store.removeValue(kCommonKey, "Spare"));
+    EXPECT_EQ(store.readInt(proxy, "proxytype"), std::nullopt);
     EXPECT_TRUE(store.removeValue(proxy, "PROXYTYPE"));
     EXPECT_EQ(store.readString(proxy, "proxytype"), std::nullopt);
     ASSERT_TRUE(store.writeString(proxy, "proxyaddr", "192.0.2.1"));

@@ -259,15 +259,22 @@ TEST_F(ResolverHookTest, OverridesTakeEffectOnlyWhileTheHookIsActive) {
 TEST_F(ResolverHookTest, SwitchInTheRegistryStoreKeepsLibcUntouched) {
     const Answer real = lookup("localhost");
     ASSERT_EQ(real.status, 0);
+    // Only the number 1 is the switch; a text, even "1", is not.
     const struct {
-        std::optional<std::string> value;
+        const char* name;
+        std::optional<long long> number;
+        std::optional<std::string> text;
         bool patched;
-    } cases[] = {{"1", false}, {"0", true}, {"2", true}, {"yes", true}, {std::nullopt, true}};
+    } cases[] = {{"number 1", 1, std::nullopt, false}, {"number 0", 0, std::nullopt, true},
+                 {"number 2", 2, std::nullopt, true},  {"text yes", std::nullopt, "yes", true},
+                 {"text 1", std::nullopt, "1", true},  {"no value", std::nullopt, std::nullopt, true}};
     RegistryStore store(registryFile_);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value.value_or("no value"));
-        if (c.value) {
-            ASSERT_TRUE(store.writeString(kResolverHookKeyPath, kResolverHookSwitchName, *c.value));
+        SCOPED_TRACE(c.name);
+        if (c.number) {
+            ASSERT_TRUE(store.writeInt(kResolverHookKeyPath, kResolverHookSwitchName, *c.number));
+        } else if (c.text) {
+            ASSERT_TRUE(store.writeString(kResolverHookKeyPath, kResolverHookSwitchName, *c.text));
         } else {
             ASSERT_TRUE(store.removeValue(kResolverHookKeyPath, kResolverHookSwitchName));
         }
