@@ -902,9 +902,9 @@ TEST_F(FileTransferThroughProxy, ARetryableFailureRepeatsTheTransferThroughThePr
         if (reachable) {
             EXPECT_EQ(outcome, "done");
             if (row.upload) {
-                EXPECT_EQ(qiniu_->lastFile().value_or(""), readBinaryFile(source));
+                EXPECT_EQ(sha1HexOf(qiniu_->lastFile().value_or("")), sha1HexOf(readBinaryFile(source)));
             } else {
-                EXPECT_EQ(readBinaryFile(target), bytes);
+                EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(bytes));
             }
         } else {
             // The direct failure, not the proxy's refusal.
