@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm-14
   nginx-light libnginx-mod-http-echo tinyproxy dante-server microsocks curl
+  # The transfer tests' proxy fallback: a real HTTP proxy with a hosts file of its own.
+  squid
   locales
   # The diagnosis program: windows through xcb, a CJK font for its Chinese texts; its tests' peers
   # (time server, firewall, X server, signed program files) and the tools that run checks in

@@ -84,13 +84,7 @@ std::unique_ptr<DoviFileApi> FileWriterBase<Record>::documents() const {
 
 template <typename Record>
 Tq7StepSigner FileWriterBase<Record>::stepSigner() const {
-    IProcessCallback* progress = progress_;
-    return [progress](const Session& session, const std::string& key, const std::string& stage,
-                      const std::string& uploadId, const std::string& type, int part) {
-        DoviFileApi api;
-        api.setTransfer(progress);
-        return api.requestTq7BlockSync(session, key, stage, uploadId, type, part);
-    };
+    return documentServiceStepSigner(progress_);
 }
 
 template <typename Record>

@@ -49,7 +49,7 @@ bool fitsUpload(const Tq7UploadState& state, const TQ7UploadAuthInfo& info, long
 
 Tq7Api::Tq7Api() : Tq7Api(nullptr) {}
 
-Tq7Api::Tq7Api(const std::string* proxy) : Tq7Api(proxy, documentServiceStepSigner()) {}
+Tq7Api::Tq7Api(const std::string* proxy) : Tq7Api(proxy, documentServiceStepSigner(nullptr)) {}
 
 Tq7Api::Tq7Api(const std::string* proxy, Tq7StepSigner signer) : proxy_(proxy), signer_(std::move(signer)) {}
 

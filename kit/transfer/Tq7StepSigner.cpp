@@ -1,12 +1,16 @@
 #include "transfer/Tq7StepSigner.h"
 
-#include "core/transport/NimbException.h"
+#include "api/dovi/DoviFileApi.h"
 
 namespace pellora {
 
-Tq7StepSigner documentServiceStepSigner() {
-    return [](const Session&, const std::string&, const std::string&, const std::string&, const std::string&,
-              int) -> Tq7BlockUploadInfo { throw NimbException("TQ7 step signing is not available"); };
+Tq7StepSigner documentServiceStepSigner(IProcessCallback* transfer) {
+    return [transfer](const Session& session, const std::string& key, const std::string& stage,
+                      const std::string& uploadId, const std::string& type, int part) {
+        DoviFileApi api;
+        api.setTransfer(transfer);
+        return api.requestTq7BlockSync(session, key, stage, uploadId, type, part);
+    };
 }
 
 }  // namespace pellora

@@ -7,6 +7,7 @@
 
 namespace pellora {
 
+class IProcessCallback;
 class Session;
 
 // Gets one step of a TQ7 multipart upload signed: (session, object key, stage "uploading",
@@ -16,7 +17,8 @@ using Tq7StepSigner = std::function<Tq7BlockUploadInfo(const Session& session, c
                                                        const std::string& stage, const std::string& uploadId,
                                                        const std::string& contentType, int partNumber)>;
 
-// The document service's signing of the steps (its TQ7 block request).
-Tq7StepSigner documentServiceStepSigner();
+// The document service's signing of the steps (its TQ7 block request). transfer (not owned, may be
+// null): the transfer whose cancel also stops these requests.
+Tq7StepSigner documentServiceStepSigner(IProcessCallback* transfer);
 
 }  // namespace pellora

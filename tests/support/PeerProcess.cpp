@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,6 +161,34 @@ void clearProxyEnvironment() {
                              "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
         unsetenv(name);
     }
+}
+
+bool waitForFolderChange(const std::string& folder, const std::function<bool()>& done, int timeoutMs) {
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0) {
+        return done();
+    }
+    ::inotify_add_watch(watch, folder.c_str(),
+                        IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_ATTRIB);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool reached = done();
+    while (!reached) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) {
+            break;
+        }
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left)) > 0) {
+            char events[4096];
+            while (::read(watch, events, sizeof(events)) > 0) {
+            }
+        }
+        reached = done();
+    }
+    ::close(watch);
+    return reached;
 }
 
 std::string readTextFile(const std::string& path) {

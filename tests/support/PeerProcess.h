@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ private:
 // Removes the proxy variables from this process's environment. libcurl reads them for every
 // exchange without a proxy option, and no_proxy even switches off a proxy the kit sets itself.
 void clearProxyEnvironment();
+
+// Waits until done() holds, checking it again whenever something in folder is created, written,
+// moved or removed (inotify); false when timeoutMs passed first.
+bool waitForFolderChange(const std::string& folder, const std::function<bool()>& done, int timeoutMs);
 
 // The whole text of a file, "" when it cannot be read.
 std::string readTextFile(const std::string& path);

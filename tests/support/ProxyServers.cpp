@@ -2,6 +2,8 @@
 
 #include "support/PeerProcess.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -109,5 +111,60 @@ SocksAuthProxyServer::SocksAuthProxyServer(const std::string& user, const std::s
 }
 
 SocksAuthProxyServer::~SocksAuthProxyServer() = default;
+
+SquidProxyServer::SquidProxyServer(const std::map<std::string, std::string>& hosts) {
+    dir_ = makeFolder(folder_);
+    // Started as root, squid works as its own unprivileged user, which must write its logs here.
+    if (::geteuid() == 0) {
+        ::chmod(dir_.c_str(), 0777);
+    }
+    std::string names;
+    {
+        std::ofstream out(dir_ + "/hosts", std::ios::trunc);
+        for (const auto& [name, address] : hosts) {
+            out << address << " " << name << "\n";
+            names += " " + name;
+        }
+    }
+    const std::string program = findProgram("squid");
+    process_ = startOnFreePort(port_, "squid", [&](int port) {
+        const std::string conf = dir_ + "/squid.conf";
+        std::ofstream out(conf, std::ios::trunc);
+        out << "http_port " << kLoopback << ":" << port << "\n"
+            << "pid_filename " << dir_ << "/squid.pid\n"
+            << "access_log stdio:" << dir_ << "/access.log squid\n"
+            << "cache_log " << dir_ << "/cache.log\n"
+            << "cache_store_log none\n"
+            << "coredump_dir " << dir_ << "\n"
+            << "netdb_filename none\n"
+            << "pinger_enable off\n"
+            << "cache deny all\n"
+            << "cache_mem 8 MB\n"
+            << "hosts_file " << dir_
+            << "/hosts\n"
+            // Nothing answers there: a name outside the hosts file fails at once.
+            << "dns_nameservers 127.0.0.1\n"
+            << "shutdown_lifetime 0 seconds\n";
+        if (!names.empty()) {
+            out << "acl known dstdomain" << names << "\n"
+                << "http_access allow localhost known\n";
+        }
+        out << "http_access deny all\n";
+        out.close();
+        return std::make_unique<PeerProcess>(std::vector<std::string>{program, "-N", "-f", conf},
+                                             dir_ + "/stdout.log");
+    });
+}
+
+SquidProxyServer::~SquidProxyServer() = default;
+
+std::string SquidProxyServer::log() const {
+    return readTextFile(dir_ + "/access.log");
+}
+
+bool SquidProxyServer::waitForLog(const std::string& text, int timeoutMs) const {
+    return waitForFolderChange(
+        dir_, [&] { return log().find(text) != std::string::npos; }, timeoutMs);
+}
 
 }  // namespace pellora::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,29 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
+    int port_ = 0;
+    std::unique_ptr<PeerProcess> process_;
+};
+
+// An HTTP proxy (squid) with a hosts file of its own: it resolves only the names given (to their
+// addresses) and refuses to connect anywhere else, so a name it knows is reachable only through it.
+// It never asks a DNS server.
+class SquidProxyServer {
+public:
+    explicit SquidProxyServer(const std::map<std::string, std::string>& hosts);
+    ~SquidProxyServer();
+
+    int port() const { return port_; }
+    // squid's access log: a line per finished request, "TCP_TUNNEL/200 ... CONNECT HOST:PORT" or
+    // "TCP_DENIED/403 ... CONNECT HOST:PORT" among them.
+    std::string log() const;
+    // Waits until the access log holds text (a tunnel is logged once it closes); false when it did
+    // not within the wait.
+    bool waitForLog(const std::string& text, int timeoutMs = 30000) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::string dir_;
     int port_ = 0;
     std::unique_ptr<PeerProcess> process_;
 };

@@ -56,6 +56,10 @@ QiNiuStandIn::~QiNiuStandIn() {
     releaseStalls();
 }
 
+int QiNiuStandIn::port() const {
+    return service_->port();
+}
+
 std::string QiNiuStandIn::url(const std::string& address) const {
     return "https://" + address + ":" + std::to_string(service_->port());
 }
@@ -90,6 +94,11 @@ std::size_t QiNiuStandIn::stallsHeld() const {
     return stallsHeld_;
 }
 
+bool QiNiuStandIn::waitForStalls(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return stalled_.wait_for(guard, timeout, [&] { return stallsHeld_ >= count; });
+}
+
 void QiNiuStandIn::releaseStalls() {
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -113,6 +122,7 @@ StandInAnswer QiNiuStandIn::makeBlock(const RecordedRequest& request) {
     }
     if (fault == BlockFault::Stall) {
         ++stallsHeld_;
+        stalled_.notify_all();
         released_.wait_for(guard, std::chrono::minutes(1), [this] { return releasing_; });
         --stallsHeld_;
         return error(500, "stalled");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -33,6 +34,7 @@ public:
     explicit QiNiuStandIn(std::string token);
     ~QiNiuStandIn();
 
+    int port() const;
     // "https://ADDRESS:port"; 127.0.0.1 unless given.
     std::string url(const std::string& address = "127.0.0.1") const;
     // The host that make-block answers name for the next block (its own 127.0.0.1 URL by default).
@@ -46,6 +48,8 @@ public:
     std::size_t filesMade() const;
     // make-block requests held by a Stall fault right now.
     std::size_t stallsHeld() const;
+    // False when fewer than count make-block requests were held within the time-out.
+    bool waitForStalls(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Lets every held request answer (500).
     void releaseStalls();
     StandInService& service() { return *service_; }
@@ -60,6 +64,7 @@ private:
     std::string nextHost_;
     std::deque<BlockFault> faults_;
     std::condition_variable released_;
+    mutable std::condition_variable stalled_;
     bool releasing_ = false;
     std::size_t stallsHeld_ = 0;
     std::map<std::string, std::string> blocks_;

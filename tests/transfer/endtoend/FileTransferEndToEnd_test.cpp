@@ -5,16 +5,20 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +32,7 @@
 #include "support/DoviV3TransferStandIn.h"
 #include "support/NginxServer.h"
 #include "support/PeerProcess.h"
+#include "support/ProxyServers.h"
 #include "support/QiNiuStandIn.h"
 #include "support/RvStandIn.h"
 #include "support/S3rverPeer.h"
@@ -78,6 +83,23 @@ public:
 private:
     std::string account_;
     std::string dovi_;
+};
+
+// The host program as the usage events name it.
+class HostContext : public pellora::INimbContext {
+public:
+    const char* getPlatform() override { return "linux-x64"; }
+    const char* getLanguage() override { return "en-US"; }
+    const char* getAppName() override { return "writer"; }
+    const char* getAppVersion() override { return "11.2.0"; }
+    const char* getAppChannel() override { return nullptr; }
+    const char* getDeviceId() override { return "device-0042"; }
+    const char* getDeviceName() override { return nullptr; }
+    const char* getDeviceType() override { return "pc"; }
+    const char* getReservedValue() override { return nullptr; }
+    const char* getClientVersion() override { return nullptr; }
+    const char* getUserAgentCookie() override { return nullptr; }
+    const char* getAppPlatformUId() override { return "pc-suite"; }
 };
 
 // What reaches a host's transfer callback: the outcome once, every progress report, and a cancel
@@ -215,6 +237,8 @@ protected:
             .setValue("Software/Trevassa/Office/6.0/Common/disablepellorahook", "1");
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
         std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\n"
+                                  << proxyDeployment()
+                                  << (usage_ ? "\n[usage]\nserver=" + usage_->url() : std::string())
                                   << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
                                   << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
                                   << "\n[storage]\ns3_endpoint=" << store_->endpoint()
@@ -230,7 +254,13 @@ protected:
         pellora::INimbConfig* config = module_->getConfig();
         config->setWorkFolder(folder_->filePath("work").toStdString());
         config->setLogLevel(0);
-        config->setInfoCollectEnabled(false);
+        if (usage_) {
+            // One sender thread, so the events reach the server in the order they were sent.
+            config->setThreadCount(pellora::INimbConfig::kBackgroundPool, 1);
+            hostContext_ = new std::shared_ptr<HostContext>(std::make_shared<HostContext>());
+            config->setContext(*hostContext_);
+        }
+        config->setInfoCollectEnabled(usage_ != nullptr);
         contexts_ = new std::shared_ptr<Contexts>(
             std::make_shared<Contexts>(accountService_->url(), documents_->url()));
         config->setAccountContext(*contexts_);
@@ -251,6 +281,8 @@ protected:
         }
         delete session_;
         delete contexts_;
+        delete hostContext_;
+        hostContext_ = nullptr;
         delete documents_;
         delete drive_;
         delete accountService_;
@@ -264,6 +296,15 @@ protected:
         delete signer_;
         delete store_;
         delete folder_;
+    }
+
+    // The maker's HTTP proxy service with the built-in list of its addresses; none unless a fixture
+    // set proxyAddress_.
+    static std::string proxyDeployment() {
+        if (proxyAddress_.empty()) {
+            return "";
+        }
+        return "http_proxy_service=proxy.pellora.test\n[lists]\nproxies=" + proxyAddress_ + "\n";
     }
 
     static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
@@ -399,6 +440,10 @@ protected:
     static Session* session_;
     static pellora::INimbDovi* dovi_facade_;
     static pellora::INimbFile* fileFacade_;
+    static std::string proxyAddress_;
+    // The usage-event server; none unless a fixture set it.
+    static StandInService* usage_;
+    static std::shared_ptr<HostContext>* hostContext_;
 };
 
 QTemporaryDir* FileTransferEndToEnd::folder_ = nullptr;
@@ -420,6 +465,9 @@ std::shared_ptr<Contexts>* FileTransferEndToEnd::contexts_ = nullptr;
 Session* FileTransferEndToEnd::session_ = nullptr;
 pellora::INimbDovi* FileTransferEndToEnd::dovi_facade_ = nullptr;
 pellora::INimbFile* FileTransferEndToEnd::fileFacade_ = nullptr;
+std::string FileTransferEndToEnd::proxyAddress_;
+StandInService* FileTransferEndToEnd::usage_ = nullptr;
+std::shared_ptr<HostContext>* FileTransferEndToEnd::hostContext_ = nullptr;
 
 // Sizes around the stores' block and part boundaries, kept small.
 struct StoreRow {
@@ -619,6 +667,58 @@ TEST_F(FileTransferEndToEnd, ACancelledDownloadLeavesTheTargetAndANewRunResumes)
     EXPECT_FALSE(pellora::test::pathExists(target + ".dl"));
 }
 
+// The bytes in the side folder of a download to target.
+long long partBytes(const std::string& target) {
+    long long total = 0;
+    for (const QFileInfo& file : QDir(QString::fromStdString(target + ".dl")).entryInfoList(QDir::Files)) {
+        total += file.size();
+    }
+    return total;
+}
+
+TEST_F(FileTransferEndToEnd, ADownloadKilledWithItsProcessIsResumedByANewProcess) {
+    files_->setStores(stores("tq7"));
+    const long long size = 8 * 1024 * kKiB;
+    const std::string bytes = fileContent(static_cast<size_t>(size), 102);
+    const std::string source = local("killed-source");
+    writeBinaryFile(source, bytes);
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7450", up), "done");
+
+    // Another host process downloads and holds still at half, until it is killed.
+    const std::string target = local("killed-target");
+    const std::string childWork = local("child-work");
+    setenv("PELLORA_ACCOUNT", kAccount, 1);
+    setenv("PELLORA_PASSWORD", kPassword, 1);
+    {
+        pellora::test::PeerProcess child({PELLORA_DOWNLOAD_CHILD_PATH, PELLORA_LIBRARY_PATH, childWork,
+                                          accountService_->url(), documents_->url(), "7450", target},
+                                         local("child-output.log"));
+        const std::string side = target + ".dl";
+        ASSERT_TRUE(pellora::test::waitForFolderChange(
+            folder_->path().toStdString(), [&] { return pellora::test::pathExists(side); }, 60000))
+            << pellora::test::readTextFile(local("child-output.log"));
+        ASSERT_TRUE(pellora::test::waitForFolderChange(
+            side, [&] { return partBytes(target) >= 1024 * kKiB; }, 60000))
+            << pellora::test::readTextFile(local("child-output.log"));
+        ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
+        child.stop();
+    }
+    const long long kept = partBytes(target);
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, size);
+    EXPECT_FALSE(pellora::test::pathExists(target));
+
+    const size_t logBefore = store_->log().size();
+    auto down = std::make_shared<DownloadCallback>();
+    ASSERT_EQ(downloadV1("7450", target, down), "done");
+    EXPECT_EQ(readBinaryFile(target), bytes);
+    // The new run asked the store only for what the killed one had not kept.
+    const std::string served = store_->log().substr(logBefore);
+    EXPECT_NE(served.find(" 206 "), std::string::npos) << served;
+    EXPECT_FALSE(pellora::test::pathExists(target + ".dl"));
+}
+
 TEST_F(FileTransferEndToEnd, ADownloadWithAnotherSha1LeavesTheTargetUntouched) {
     files_->setStores(stores("tq7"));
     const std::string bytes = fileContent(50 * kKiB, 97);
@@ -692,6 +792,208 @@ TEST_F(FileTransferEndToEnd, ACancelStopsTheDocumentRequestsOfATransfer) {
     EXPECT_TRUE(up->cancelProcess());
     EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
     EXPECT_EQ(received("/api/files/upload/univ_request").size(), 1u);
+}
+
+TEST_F(FileTransferEndToEnd, ReleasingTheModuleCancelsARunningTransferWithoutWaitingForIt) {
+    files_->setStores(stores("qn"));
+    // The store holds the first block for far longer than the test runs.
+    qiniu_->queueBlockFault(pellora::test::QiNiuStandIn::BlockFault::Stall);
+    const std::string source = local("held-by-release");
+    writeBinaryFile(source, fileContent(64 * kKiB, 110));
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    fileFacade_->uploadRoamingFile(*session_, "", "0", "notes.txt", "7900", "", source, up);
+    ASSERT_TRUE(qiniu_->waitForStalls(1));
+
+    EXPECT_TRUE(module_->release());
+    // Release returned while the store still held the block: it did not wait for the transfer.
+    EXPECT_EQ(qiniu_->stallsHeld(), 1u);
+    EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
+    EXPECT_TRUE(received("/api/roamingfiles").empty());
+    qiniu_->releaseStalls();
+}
+
+// The same kit with the maker's HTTP proxy service in its deployment: one squid whose own hosts
+// file is the only place the proxied store names resolve. From this machine those names resolve
+// nowhere, so the direct transfer fails the way an unreachable store does.
+class FileTransferThroughProxy : public FileTransferEndToEnd {
+protected:
+    static constexpr char kReachable[] = "qn.pellora.test";
+    static constexpr char kRefused[] = "closed.pellora.test";
+
+    static void SetUpTestSuite() {
+        squid_ = new pellora::test::SquidProxyServer(
+            std::map<std::string, std::string>{{kReachable, "127.0.0.1"}});
+        proxyAddress_ = "127.0.0.1:" + std::to_string(squid_->port());
+        FileTransferEndToEnd::SetUpTestSuite();
+    }
+
+    static void TearDownTestSuite() {
+        FileTransferEndToEnd::TearDownTestSuite();
+        delete squid_;
+        proxyAddress_.clear();
+    }
+
+    static pellora::test::SquidProxyServer* squid_;
+};
+
+pellora::test::SquidProxyServer* FileTransferThroughProxy::squid_ = nullptr;
+
+// Each row names the store by a name squid knows or refuses; the transfer fails directly first.
+struct ProxyRow {
+    const char* name;
+    const char* storeHost;
+    bool upload;
+    // What squid logs for the tunnel.
+    const char* squidSays;
+};
+
+// The first line of text that holds part.
+std::string lineWith(const std::string& text, const std::string& part) {
+    const size_t at = text.find(part);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t newline = text.rfind('\n', at);
+    const size_t begin = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(begin, text.find('\n', at) - begin);
+}
+
+TEST_F(FileTransferThroughProxy, ARetryableFailureRepeatsTheTransferThroughTheProxyOrReportsTheFirstFailure) {
+    const ProxyRow rows[] = {
+        {"an upload goes through", kReachable, true, "TCP_TUNNEL/200"},
+        {"a download goes through", kReachable, false, "TCP_TUNNEL/200"},
+        {"an upload refused by the proxy too", kRefused, true, "TCP_DENIED/403"},
+        {"a download refused by the proxy too", kRefused, false, "TCP_DENIED/403"},
+    };
+    // The upload the download rows read, made directly.
+    files_->setStores(stores("qn"));
+    const std::string bytes = fileContent(300 * kKiB, 120);
+    const std::string source = local("proxied");
+    writeBinaryFile(source, bytes);
+    auto first = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7800", first), "done");
+    DoviStoredFile stored;
+    ASSERT_TRUE(files_->findFile("7800", stored));
+    writeBinaryFile(nginx_->file(stored.key), bytes);
+
+    int seed = 0;
+    std::vector<std::pair<std::string, std::string>> tunnels;  // CONNECT target, squid's status
+    for (const ProxyRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool reachable = std::string(row.storeHost) == kReachable;
+        DoviStores s = stores("qn");
+        const std::string port = std::to_string(row.upload ? qiniu_->port() : nginx_->port());
+        const std::string connect = std::string("CONNECT ") + row.storeHost + ":" + port;
+        s.qiniuUrl = row.upload ? qiniu_->url(row.storeHost) : nginx_->url("", row.storeHost);
+        files_->setStores(s);
+        qiniu_->setNextHost(s.qiniuUrl);
+        const size_t filesBefore = qiniu_->filesMade();
+
+        std::string outcome;
+        const std::string target = local("proxied-down-" + std::to_string(++seed));
+        if (row.upload) {
+            writeBinaryFile(source, fileContent(200 * kKiB, 120 + seed));
+            auto up = std::make_shared<UploadCallback<FileInfo>>();
+            outcome = uploadV1(source, "7801", up);
+        } else {
+            auto down = std::make_shared<DownloadCallback>();
+            outcome = downloadV1("7800", target, down);
+        }
+        if (reachable) {
+            EXPECT_EQ(outcome, "done");
+            if (row.upload) {
+                EXPECT_EQ(sha1HexOf(qiniu_->lastFile().value_or("")), sha1HexOf(readBinaryFile(source)));
+            } else {
+                EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(bytes));
+            }
+        } else {
+            // The direct failure, not the proxy's refusal.
+            EXPECT_NE(outcome.find("resolve"), std::string::npos) << outcome;
+            EXPECT_EQ(outcome.find("403"), std::string::npos) << outcome;
+            EXPECT_FALSE(pellora::test::pathExists(target));
+            EXPECT_EQ(qiniu_->filesMade(), filesBefore);
+        }
+        tunnels.emplace_back(connect, row.squidSays);
+    }
+    // squid logs a tunnel once it closes; the kit closes its connections when it is released.
+    EXPECT_TRUE(module_->release());
+    for (const auto& [connect, status] : tunnels) {
+        SCOPED_TRACE(connect);
+        ASSERT_TRUE(squid_->waitForLog(connect)) << squid_->log();
+        EXPECT_NE(lineWith(squid_->log(), connect).find(status), std::string::npos) << squid_->log();
+    }
+}
+
+// The same kit sending its usage events to a stand-in of the usage-event server.
+class FileTransferUsageEvents : public FileTransferEndToEnd {
+protected:
+    static constexpr char kEventPath[] = "/jovv6internet/infos.ads";
+
+    static void SetUpTestSuite() {
+        usage_ = new StandInService();
+        usage_->route(
+            "GET", kEventPath, [](const RecordedRequest&) { return StandInAnswer::json("{}"); },
+            StandInService::Auth::Unsigned);
+        FileTransferEndToEnd::SetUpTestSuite();
+    }
+
+    static void TearDownTestSuite() {
+        FileTransferEndToEnd::TearDownTestSuite();
+        delete usage_;
+        usage_ = nullptr;
+    }
+
+    // The event names of the transfer events received so far, in the order they arrived: p3 of
+    // the base64 text in the "d" query.
+    static std::vector<std::string> transferEvents() {
+        std::vector<std::string> names;
+        for (const RecordedRequest& request : usage_->requests()) {
+            const auto text = QByteArray::fromBase64(QByteArray::fromStdString(request.queryValue("d")));
+            for (const QByteArray& pair : text.split('&')) {
+                const std::string name = pair.mid(3).toStdString();
+                if (pair.startsWith("p3=") && name.find("login") == std::string::npos) {
+                    names.push_back(name);
+                }
+            }
+        }
+        return names;
+    }
+
+    static bool waitForTransferEvents(size_t count) {
+        for (;;) {
+            const size_t seen = usage_->requests().size();
+            if (transferEvents().size() >= count) {
+                return true;
+            }
+            if (!usage_->waitForRequests(seen + 1, std::chrono::seconds(20))) {
+                return false;
+            }
+        }
+    }
+};
+
+TEST_F(FileTransferUsageEvents, AnUploadAndADownloadReachTheUsageServerInOrder) {
+    files_->setStores(stores("tq7"));
+    const std::string bytes = fileContent(40 * kKiB, 130);
+    const std::string source = local("counted-source");
+    writeBinaryFile(source, bytes);
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7950", up), "done");
+    const std::vector<std::string> upload = {
+        "public_pellora_upload_request_success", "public_pellora_upload_file_success",
+        "public_pellora_upload_commit_success", "public_pellora_write_file_success"};
+    ASSERT_TRUE(waitForTransferEvents(upload.size())) << ::testing::PrintToString(transferEvents());
+
+    auto down = std::make_shared<DownloadCallback>();
+    ASSERT_EQ(downloadV1("7950", local("counted-target"), down), "done");
+    std::vector<std::string> both = upload;
+    for (const char* name :
+         {"public_pellora_download_request_success", "public_pellora_download_file_success",
+          "public_pellora_download_verify_success", "public_pellora_read_file_success"}) {
+        both.push_back(name);
+    }
+    ASSERT_TRUE(waitForTransferEvents(both.size())) << ::testing::PrintToString(transferEvents());
+    EXPECT_EQ(transferEvents(), both);
 }
 
 }  // namespace
