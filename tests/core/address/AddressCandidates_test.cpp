@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -290,6 +292,10 @@ TEST_F(AddressListsTest, NonHttpProxySwitchDecidesTheProxyFallback) {
         {"text zero", "\"0\"", true},
         {"hexadecimal text", "0x1", true},
     };
+    // The store notices a changed file by its size and time, as QSettings does; rows of one size
+    // written within the same millisecond would read as the row before, so each row gets its own time.
+    std::ofstream(registryFile_, std::ios::app).close();
+    auto stamp = std::filesystem::last_write_time(registryFile_);
     for (const Case& c : cases) {
         resetAddressLists();
         std::ofstream file(registryFile_, std::ios::trunc);
@@ -298,6 +304,8 @@ TEST_F(AddressListsTest, NonHttpProxySwitchDecidesTheProxyFallback) {
             file << "NonHttpProxy=" << c.written << "\n";
         }
         file.close();
+        stamp += std::chrono::seconds(2);
+        std::filesystem::last_write_time(registryFile_, stamp);
         EXPECT_EQ(isProxyFallbackAllowed(), c.allowed) << c.name;
         Strings out = {"caller's entry"};
         getCandidateAddresses(kProxyService, 6, out);
