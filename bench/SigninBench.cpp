@@ -3,12 +3,18 @@
 // client's alone):
 //  1. the kit: AccountLoginApi::signin on the general pool (8 threads), connections kept alive by
 //     the kit's handle pool;
-//  2. libcurl: 8 threads, one kept-alive easy handle each, POSTing the same signed body.
-// Usage: signin_bench [sign-ins per side (10000)]
+//  2. libcurl: 8 threads, one kept-alive easy handle each, POSTing the same signed body;
+//  3. the kit again, 1,000 sign-ins with the log level that writes every dump (0), to show what
+//     dumping costs when it is asked for.
+// Usage: signin_bench [sign-ins per side (10000)] [both|kit|libcurl (both)]
+// One side alone is for a profiler: its samples are then that side's only.
 #include <curl/curl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -22,8 +28,10 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTools.h"
 #include "api/AccountLoginApi.h"
 #include "core/config/NimbConfig.h"
+#include "core/logging/TaskLog.h"
 #include "core/task/TaskPoolRegistry.h"
 #include "core/transport/NetworkSettings.h"
 #include "support/PeerProcess.h"
@@ -35,17 +43,14 @@ using namespace pellora;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 
 constexpr int kThreads = 8;
 constexpr char kAccessId[] = "YmVuY2gtYWNjZXNzLWlkLTE=";
 constexpr char kSecretKey[] = "5d41402abc4b2a76b9719d911017c592a1b2c3d4";
 constexpr char kAccount[] = "bench@pellora.test";
 constexpr char kPassword[] = "bench password";
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 double cpuSeconds() {
     rusage usage{};
@@ -129,19 +134,104 @@ int postSignins(const std::string& url, const std::string& caFile, const std::st
     return failures;
 }
 
-void report(const char* what, int count, double seconds, double cpu, int failures) {
+struct Run {
+    int count = 0;
+    double seconds = 0;
+    double cpu = 0;
+    int failures = 0;
+
+    double rate() const { return count / seconds; }
+};
+
+void report(const char* what, const Run& run) {
     std::printf("%-8s %6d sign-ins in %6.3f s: %8.1f /s   CPU %7.1f us per sign-in   failures %d\n", what,
-                count, seconds, count / seconds, cpu / count * 1e6, failures);
+                run.count, run.seconds, run.rate(), run.cpu / run.count * 1e6, run.failures);
+}
+
+// count sign-ins through the kit, all submitted at once from this thread.
+Run kitSignins(AccountLoginApi& login, int count) {
+    auto counter = std::make_shared<Counter>(count);
+    const double cpuStart = cpuSeconds();
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        login.signin(kAccount, kPassword, counter);
+    }
+    const bool finished = counter->wait();
+    Run run{count, secondsSince(start), cpuSeconds() - cpuStart, counter->failures()};
+    if (!finished) {
+        std::fprintf(stderr, "signin_bench: the kit's sign-ins did not finish\n");
+        std::exit(1);
+    }
+    return run;
+}
+
+// count sign-ins through plain libcurl on kThreads threads, each on a connection opened before
+// the clock runs.
+Run curlSignins(const std::string& url, const std::string& caFile, int count) {
+    // The same signed body, signed once; the Date stays valid for the run.
+    std::string enciphered = test::StandInCipher::encipher(kPassword, kSecretKey);
+    const std::string body = std::string("{\"account\":\"") + kAccount +
+                             "\",\"encrypt\":true,\"password\":\"" + enciphered + "\"}";
+    const std::string contentType = "application/json; charset=utf-8";
+    const std::string md5 = test::SignatureCheck::md5Hex(body);
+    char date[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&now));
+    const std::vector<std::string> headerLines = {
+        "Content-Type: " + contentType, "Content-MD5: " + md5, std::string("Date: ") + date,
+        "Authorization: " +
+            test::SignatureCheck::authorization(kAccessId, kSecretKey, contentType, md5, date),
+        "Expect:"};
+    const std::string signinUrl = url + "/api/signin";
+    std::atomic<int> remaining{count};
+    std::atomic<int> warmed{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            std::atomic<int> warm{4};
+            postSignins(signinUrl, caFile, body, headerLines, warm);
+            ++warmed;
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            failures += postSignins(signinUrl, caFile, body, headerLines, remaining);
+        });
+    }
+    while (warmed.load() < kThreads) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double cpuStart = cpuSeconds();
+    const Clock::time_point start = Clock::now();
+    go = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return Run{count, secondsSince(start), cpuSeconds() - cpuStart, failures.load()};
+}
+
+// The bytes of the files in folder and below.
+long long folderBytes(const QString& folder) {
+    long long bytes = 0;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        bytes += QFileInfo(files.next()).size();
+    }
+    return bytes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    if (count <= 0) {
-        std::fprintf(stderr, "usage: signin_bench [sign-ins per side]\n");
+    const std::string side = argc > 2 ? argv[2] : "both";
+    if (count <= 0 || (side != "both" && side != "kit" && side != "libcurl")) {
+        std::fprintf(stderr, "usage: signin_bench [sign-ins per side] [both|kit|libcurl]\n");
         return 2;
     }
+    const bool runKit = side != "libcurl";
+    const bool runCurl = side != "kit";
     test::clearProxyEnvironment();
 
     // The stand-in, in its own process.
@@ -182,78 +272,45 @@ int main(int argc, char** argv) {
     auto context = std::make_shared<AccountContext>(url);
     NimbConfig::instance().setAccountContext(context);
     NimbConfig::instance().setInfoCollectEnabled(false);
+    const QString workFolder = folder.filePath("work");
+    NimbConfig::instance().setWorkFolder(workFolder.toStdString());
     AccountLoginApi login;
 
-    // Warm-up: connections and pool threads exist before the clock runs, on both sides.
-    {
-        auto warm = std::make_shared<Counter>(kThreads * 4);
-        for (int i = 0; i < kThreads * 4; ++i) {
-            login.signin(kAccount, kPassword, warm);
-        }
-        warm->wait();
+    std::printf("sign-ins against the account stand-in, %d threads each side; load average %s\n", kThreads,
+                bench::loadAverages().c_str());
+    Run kit;
+    if (runKit) {
+        // Warm-up: connections and pool threads exist before the clock runs.
+        kitSignins(login, kThreads * 4);
+        kit = kitSignins(login, count);
+        report("kit", kit);
     }
-    auto counter = std::make_shared<Counter>(count);
-    double cpuStart = cpuSeconds();
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        login.signin(kAccount, kPassword, counter);
+    Run curl;
+    if (runCurl) {
+        curl = curlSignins(url, caFile, count);
+        report("libcurl", curl);
     }
-    const bool finished = counter->wait();
-    const double kitSeconds = secondsSince(start);
-    const double kitCpu = cpuSeconds() - cpuStart;
-    if (!finished) {
-        std::fprintf(stderr, "signin_bench: the kit's sign-ins did not finish\n");
-        return 1;
+    if (runKit && runCurl) {
+        std::printf("kit/libcurl rate ratio %.2f   kit CPU per sign-in minus libcurl's %.1f us\n",
+                    kit.rate() / curl.rate(), (kit.cpu / kit.count - curl.cpu / curl.count) * 1e6);
     }
-
-    // The same signed body, signed once; the Date stays valid for the run.
-    std::string enciphered = test::StandInCipher::encipher(kPassword, kSecretKey);
-    const std::string body = std::string("{\"account\":\"") + kAccount +
-                             "\",\"encrypt\":true,\"password\":\"" + enciphered + "\"}";
-    const std::string contentType = "application/json; charset=utf-8";
-    const std::string md5 = test::SignatureCheck::md5Hex(body);
-    char date[64];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&now));
-    const std::vector<std::string> headerLines = {
-        "Content-Type: " + contentType, "Content-MD5: " + md5, std::string("Date: ") + date,
-        "Authorization: " +
-            test::SignatureCheck::authorization(kAccessId, kSecretKey, contentType, md5, date),
-        "Expect:"};
-    const std::string signinUrl = url + "/api/signin";
-    std::atomic<int> remaining{count};
-    std::atomic<int> warmed{0};
-    std::atomic<bool> go{false};
-    std::atomic<int> curlFailures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&] {
-            // Each thread's connection is open before the clock runs.
-            std::atomic<int> warm{4};
-            postSignins(signinUrl, caFile, body, headerLines, warm);
-            ++warmed;
-            while (!go.load()) {
-                std::this_thread::yield();
-            }
-            curlFailures += postSignins(signinUrl, caFile, body, headerLines, remaining);
-        });
+    if (runKit) {
+        // Every exchange's dump written to the log file; the clock stops once the files hold them.
+        constexpr int kDumped = 1000;
+        NimbConfig::instance().setLogLevel(0);
+        const long long bytesBefore = folderBytes(workFolder);
+        const double cpuStart = cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        Run dumped = kitSignins(login, kDumped);
+        const bool flushed = flushLogs(std::chrono::minutes(1));
+        dumped.seconds = secondsSince(start);
+        dumped.cpu = cpuSeconds() - cpuStart;
+        NimbConfig::instance().setLogLevel(1);
+        report("kit L0", dumped);
+        std::printf("level 0: %.1f KiB of log per sign-in%s\n",
+                    (folderBytes(workFolder) - bytesBefore) / 1024.0 / kDumped,
+                    flushed ? "" : "   (THE LOG DID NOT FLUSH)");
     }
-    while (warmed.load() < kThreads) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    cpuStart = cpuSeconds();
-    start = Clock::now();
-    go = true;
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    const double curlSeconds = secondsSince(start);
-    const double curlCpu = cpuSeconds() - cpuStart;
-
-    std::printf("sign-ins against the account stand-in, %d threads each side\n", kThreads);
-    report("kit", count, kitSeconds, kitCpu, counter->failures());
-    report("libcurl", count, curlSeconds, curlCpu, curlFailures.load());
-    std::printf("kit/libcurl rate ratio %.2f\n", (count / kitSeconds) / (count / curlSeconds));
 
     NimbConfig::instance().setAccountContext(std::weak_ptr<INimbAccountContext>());
     TaskPoolRegistry::instance().shutdown();
