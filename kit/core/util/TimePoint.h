@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <cstdint>
 #include <string>
 
 namespace pellora {
@@ -20,10 +21,15 @@ public:
     // milliseconds.
     std::string elapsedTo(const TimePoint& later) const;
 
-    const QDateTime& getDateTime() const { return stamp_; }
+    QDateTime getDateTime() const;
 
 private:
-    QDateTime stamp_;
+    // Taking the time only reads the clock: the local time (and the time zone file it needs) is
+    // worked out when the stamp is shown, which most stamps never are.
+    int64_t msecs_ = 0;
+    // The stamp as given, kept with its own time zone; unused for a stamp taken from the clock.
+    QDateTime given_;
+    bool isGiven_ = false;
 };
 
 }  // namespace pellora
