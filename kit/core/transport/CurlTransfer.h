@@ -48,7 +48,7 @@ public:
     int getMethod() const { return method_; }
     // A copy of the bytes; for a file, its path.
     void setBody(const char* data, int64_t size, bool isFile);
-    std::string getBodyData() const { return body_; }
+    const std::string& getBodyData() const { return body_; }
     int64_t getBodySize() const { return bodySize_; }
     bool isBodyFile() const { return bodyIsFile_; }
 
@@ -84,8 +84,8 @@ public:
 
     // libcurl's text for the last failure, "" when it wrote none.
     const char* getErrorBuffer() const { return errorBuffer_; }
-    CurlDebugInfo getDebugInfo() const { return debugInfo_; }
-    CurlAddressInfo getAddressInfo() const { return addressInfo_; }
+    const CurlDebugInfo& getDebugInfo() const { return debugInfo_; }
+    const CurlAddressInfo& getAddressInfo() const { return addressInfo_; }
 
     // One exchange on a pooled handle of the URL's host; libcurl's code. A handle goes back to the
     // pool only after success; a failure discards every pooled handle of the host. Redirects are
