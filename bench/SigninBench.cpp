@@ -6,8 +6,8 @@
 //  2. libcurl: 8 threads, one kept-alive easy handle each, POSTing the same signed body;
 //  3. the kit again, 1,000 sign-ins with the log level that writes every dump (0), to show what
 //     dumping costs when it is asked for.
-// Usage: signin_bench [sign-ins per side (10000)] [both|kit|libcurl (both)]
-// One side alone is for a profiler: its samples are then that side's only.
+// Usage: signin_bench [sign-ins per side (10000)] [all|kit|libcurl|dump (all)]
+// One row alone is for a profiler: its samples are then that row's only.
 #include <curl/curl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -225,13 +225,14 @@ long long folderBytes(const QString& folder) {
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const std::string side = argc > 2 ? argv[2] : "both";
-    if (count <= 0 || (side != "both" && side != "kit" && side != "libcurl")) {
-        std::fprintf(stderr, "usage: signin_bench [sign-ins per side] [both|kit|libcurl]\n");
+    const std::string side = argc > 2 ? argv[2] : "all";
+    if (count <= 0 || (side != "all" && side != "kit" && side != "libcurl" && side != "dump")) {
+        std::fprintf(stderr, "usage: signin_bench [sign-ins per side] [all|kit|libcurl|dump]\n");
         return 2;
     }
-    const bool runKit = side != "libcurl";
-    const bool runCurl = side != "kit";
+    const bool runKit = side == "all" || side == "kit";
+    const bool runCurl = side == "all" || side == "libcurl";
+    const bool runDump = side == "all" || side == "dump";
     test::clearProxyEnvironment();
 
     // The stand-in, in its own process.
@@ -278,10 +279,12 @@ int main(int argc, char** argv) {
 
     std::printf("sign-ins against the account stand-in, %d threads each side; load average %s\n", kThreads,
                 bench::loadAverages().c_str());
-    Run kit;
-    if (runKit) {
+    if (runKit || runDump) {
         // Warm-up: connections and pool threads exist before the clock runs.
         kitSignins(login, kThreads * 4);
+    }
+    Run kit;
+    if (runKit) {
         kit = kitSignins(login, count);
         report("kit", kit);
     }
@@ -294,21 +297,21 @@ int main(int argc, char** argv) {
         std::printf("kit/libcurl rate ratio %.2f   kit CPU per sign-in minus libcurl's %.1f us\n",
                     kit.rate() / curl.rate(), (kit.cpu / kit.count - curl.cpu / curl.count) * 1e6);
     }
-    if (runKit) {
+    if (runDump) {
         // Every exchange's dump written to the log file; the clock stops once the files hold them.
-        constexpr int kDumped = 1000;
+        const int dumpedCount = side == "dump" ? count : 1000;
         NimbConfig::instance().setLogLevel(0);
         const long long bytesBefore = folderBytes(workFolder);
         const double cpuStart = cpuSeconds();
         const Clock::time_point start = Clock::now();
-        Run dumped = kitSignins(login, kDumped);
+        Run dumped = kitSignins(login, dumpedCount);
         const bool flushed = flushLogs(std::chrono::minutes(1));
         dumped.seconds = secondsSince(start);
         dumped.cpu = cpuSeconds() - cpuStart;
         NimbConfig::instance().setLogLevel(1);
         report("kit L0", dumped);
         std::printf("level 0: %.1f KiB of log per sign-in%s\n",
-                    (folderBytes(workFolder) - bytesBefore) / 1024.0 / kDumped,
+                    (folderBytes(workFolder) - bytesBefore) / 1024.0 / dumpedCount,
                     flushed ? "" : "   (THE LOG DID NOT FLUSH)");
     }
 
