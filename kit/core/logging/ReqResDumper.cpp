@@ -47,13 +47,13 @@ ReqResDumper::Exchange ReqResDumper::makeExchange(const Request& request, const 
     if (!details) {
         return exchange;
     }
-    const CurlDebugInfo& debug = transfer.getDebugInfo();
-    exchange.sentHeaders = debug.sentHeaders;
+    CurlDebugInfo debug = transfer.getDebugInfo();
+    exchange.sentHeaders = std::move(debug.sentHeaders);
     exchange.requestBody = transfer.getBodyData();
     exchange.responseHeaders = response.getHeaders();
     exchange.responseBody = response.getBody();
     if (exchange.curlCode != 0) {
-        exchange.curlReport = debug.text;
+        exchange.curlReport = std::move(debug.text);
     }
     return exchange;
 }

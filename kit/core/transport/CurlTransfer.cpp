@@ -10,7 +10,10 @@
 #include "core/util/TextUtil.h"
 #include "core/util/UrlUtil.h"
 
+#include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 
 namespace pellora {
 
@@ -52,6 +55,48 @@ bool urlHostAndPort(const std::string& url, std::string& host, std::string& port
     return true;
 }
 
+// Whether every byte of url is printable ASCII other than the blank: libcurl refuses any other in
+// a URL, wherever it stands.
+bool isPlainUrl(const std::string& url) {
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// urlHostAndPort, remembered per thread for the last scheme and authority: what libcurl reads as
+// host and port lies before the first '/', '?' or '#' after "://", so URLs that agree up to there
+// give the same answer.
+bool cachedUrlHostAndPort(const std::string& url, std::string& host, std::string& port) {
+    struct Last {
+        std::string prefix;
+        std::string host;
+        std::string port;
+    };
+    thread_local Last last;
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos || !isPlainUrl(url)) {
+        return urlHostAndPort(url, host, port);
+    }
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    const size_t length = end == std::string::npos ? url.size() : end;
+    if (!last.prefix.empty() && last.prefix.size() == length && url.compare(0, length, last.prefix) == 0) {
+        host = last.host;
+        port = last.port;
+        return true;
+    }
+    if (!urlHostAndPort(url, host, port)) {
+        return false;
+    }
+    last.prefix.assign(url, 0, length);
+    last.host = host;
+    last.port = port;
+    return true;
+}
+
 long curlProxyType(int kind) {
     switch (kind) {
         case kProxySocks4:
@@ -69,17 +114,48 @@ CurlTransfer::CurlTransfer() {
     errorBuffer_[0] = '\0';
 }
 
-CurlTransfer::~CurlTransfer() {
-    curl_slist_free_all(headers_);
-    freeConnectTo();
+CurlTransfer::~CurlTransfer() = default;
+
+void CurlDebugCapture::clear() {
+    text.clear();
+    sentHeaderBytes.clear();
+    sentHeaderEnds.clear();
 }
 
-bool CurlTransfer::appendHeader(const std::string& line) {
-    curl_slist* list = curl_slist_append(headers_, line.c_str());
-    if (list == nullptr) {
+CurlDebugInfo CurlDebugCapture::toInfo() const {
+    CurlDebugInfo info;
+    info.text = text;
+    // Runs of printable bytes are the lines; a byte outside the range ends a run, so line ends cut
+    // the lines and empty lines vanish. A NUL ends its piece, and a run still open at the end of a
+    // piece is dropped.
+    size_t pieceBegin = 0;
+    for (const size_t pieceEnd : sentHeaderEnds) {
+        const char* data = sentHeaderBytes.data();
+        size_t begin = pieceBegin;
+        for (size_t i = pieceBegin; i < pieceEnd; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c == 0) {
+                break;
+            }
+            if (c >= 0x20 && c <= 0x7F) {
+                continue;
+            }
+            if (i > begin) {
+                info.sentHeaders.emplace_back(data + begin, i - begin);
+            }
+            begin = i + 1;
+        }
+        pieceBegin = pieceEnd;
+    }
+    return info;
+}
+
+bool CurlTransfer::appendHeader(const char* name, const char* value) {
+    try {
+        headers_.append(name, value);
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    headers_ = list;
     return true;
 }
 
@@ -99,9 +175,11 @@ void CurlTransfer::setLowSpeedLimit(long bytesPerSecond, long seconds) {
 }
 
 bool CurlTransfer::carriesCredentials() const {
-    for (const curl_slist* item = headers_; item != nullptr; item = item->next) {
-        const std::string line = item->data;
-        if (isCredentialHeader(line.substr(0, line.find(':')))) {
+    for (size_t i = 0; i < headers_.size(); ++i) {
+        const char* line = headers_.line(i);
+        const char* colon = std::strchr(line, ':');
+        const std::string name = colon != nullptr ? std::string(line, colon) : std::string(line);
+        if (isCredentialHeader(name)) {
             return true;
         }
     }
@@ -120,21 +198,53 @@ void CurlTransfer::setProgress(IProcessCallback* callback, bool upload, long lon
     progressTotal_ = total;
 }
 
-void CurlTransfer::freeConnectTo() {
-    curl_slist_free_all(connectTo_);
-    connectTo_ = nullptr;
+unsigned long CurlTransfer::optionShape() const {
+    unsigned long proxyShape = 0;
+    if (proxy_.kind != kProxyNone) {
+        proxyShape = proxy_.host.empty() ? 1 : !proxy_.user.empty() && !proxy_.password.empty() ? 3 : 2;
+    } else if (!ownProxy_.empty()) {
+        proxyShape = 4;
+    }
+    unsigned long bits = 0;
+    const bool flags[] = {maxRecvSpeed_ >= 0,
+                          maxSendSpeed_ >= 0,
+                          totalTimeout_ != 0,
+                          connectTimeout_ != 0,
+                          lowSpeedBytes_ > 0 && lowSpeedSeconds_ > 0,
+                          followLocation_,
+                          bodyIsFile_,
+                          body_.empty(),
+                          !headers_.empty(),
+                          !caBundle_.empty(),
+                          !connectAddress_.empty(),
+                          dnsCacheOff_,
+                          progress_ != nullptr};
+    for (const bool flag : flags) {
+        bits = bits << 1 | (flag ? 1 : 0);
+    }
+    // Never 0, which a handle reports before its first setup.
+    return ((bits << 3 | proxyShape) << 3 | static_cast<unsigned long>(method_ & 7)) << 1 | 1;
 }
 
 int CurlTransfer::performPooled(HttpResponse& response, bool followLocation) {
     const std::string key = getUrlHost(url_);
     CurlHandlePool& pool = CurlHandlePool::instance();
     CURL* handle = pool.take(key);
+    followLocation_ = followLocation;
+    proxy_ = NetworkSettings::instance().getProxy();
+    caBundle_ = DeploymentSettings::current()->caBundle();
     if (handle != nullptr) {
-        curl_easy_reset(handle);
+        // The exchange sets every option it uses. A handle whose last exchange set the same options
+        // has each of them overwritten, so it needs no reset; any other one is reset first, so that
+        // no option of that exchange lingers.
+        char* lastShape = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_PRIVATE, &lastShape);
+        if (reinterpret_cast<unsigned long>(lastShape) != optionShape()) {
+            curl_easy_reset(handle);
+        }
     } else {
         handle = curl_easy_init();
     }
-    followLocation_ = followLocation;
     const int code = setupAndPerform(response, handle);
     if (code == CURLE_OK) {
         if (!pool.put(key, handle)) {
@@ -182,17 +292,17 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     PELLORA_SETOPT(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
     PELLORA_SETOPT(handle, CURLOPT_NOSIGNAL, 1L);
     PELLORA_SETOPT(handle, CURLOPT_URL, url_.c_str());
-    if (headers_ != nullptr) {
-        PELLORA_SETOPT(handle, CURLOPT_HTTPHEADER, headers_);
+    if (!headers_.empty()) {
+        PELLORA_SETOPT(handle, CURLOPT_HTTPHEADER, headers_.list());
     }
     // Peer and host name are always verified; an address chosen for the host is reached through
     // CURLOPT_CONNECT_TO, so the certificate is checked against the name in the URL.
     PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string caBundle = DeploymentSettings::current()->caBundle();
-    if (!caBundle.empty()) {
-        PELLORA_SETOPT(handle, CURLOPT_CAINFO, caBundle.c_str());
+    if (!caBundle_.empty()) {
+        PELLORA_SETOPT(handle, CURLOPT_CAINFO, caBundle_.c_str());
     }
+    PELLORA_SETOPT(handle, CURLOPT_PRIVATE, reinterpret_cast<char*>(optionShape()));
     code = applyConnectAddress(handle);
     if (code != CURLE_OK) {
         return code;
@@ -206,17 +316,19 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     PELLORA_SETOPT(handle, CURLOPT_HEADERDATA, &response);
     PELLORA_SETOPT(handle, CURLOPT_VERBOSE, 1L);
     PELLORA_SETOPT(handle, CURLOPT_DEBUGFUNCTION, curlDebugCallback);
-    PELLORA_SETOPT(handle, CURLOPT_DEBUGDATA, &debugInfo_);
-    debugInfo_.text.clear();
-    debugInfo_.sentHeaders.clear();
+    PELLORA_SETOPT(handle, CURLOPT_DEBUGDATA, &debugCapture_);
+    debugCapture_.clear();
     if (progress_ != nullptr) {
         PELLORA_SETOPT(handle, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
         PELLORA_SETOPT(handle, CURLOPT_XFERINFODATA, this);
         PELLORA_SETOPT(handle, CURLOPT_NOPROGRESS, 0L);
     }
 
-    RedirectRule redirectRule(url_, carriesCredentials());
-    response.setRedirectRule(followLocation_ ? &redirectRule : nullptr);
+    std::optional<RedirectRule> redirectRule;
+    if (followLocation_) {
+        redirectRule.emplace(url_, carriesCredentials());
+    }
+    response.setRedirectRule(redirectRule ? &*redirectRule : nullptr);
     CURLcode result = curl_easy_perform(handle);
     response.setRedirectRule(nullptr);
     // A refused redirect ends the exchange at its answer: that answer is the result.
@@ -265,7 +377,7 @@ CURLcode CurlTransfer::applyRedirectLimits(CURL* handle) {
 }
 
 CURLcode CurlTransfer::applyProxy(CURL* handle) {
-    const ProxySettings proxy = NetworkSettings::instance().getProxy();
+    const ProxySettings& proxy = proxy_;
     if (proxy.kind != kProxyNone) {
         if (proxy.host.empty()) {
             // A configured proxy without a host means no proxy at all, the own one included.
@@ -328,23 +440,26 @@ CURLcode CurlTransfer::applyBody(CURL* handle) {
 }
 
 CURLcode CurlTransfer::applyConnectAddress(CURL* handle) {
-    freeConnectTo();
     if (connectAddress_.empty()) {
         return CURLE_OK;
     }
     std::string host;
     std::string port;
-    if (!urlHostAndPort(url_, host, port)) {
+    if (!cachedUrlHostAndPort(url_, host, port)) {
         return CURLE_URL_MALFORMAT;
     }
     const bool ipv6 = connectAddress_.find(':') != std::string::npos && connectAddress_.front() != '[';
-    const std::string target = ipv6 ? "[" + connectAddress_ + "]" : connectAddress_;
-    const std::string entry = host + ":" + port + ":" + target + ":" + port;
-    connectTo_ = curl_slist_append(nullptr, entry.c_str());
-    if (connectTo_ == nullptr) {
-        return CURLE_OUT_OF_MEMORY;
-    }
-    PELLORA_SETOPT(handle, CURLOPT_CONNECT_TO, connectTo_);
+    connectToEntry_ = host;
+    connectToEntry_ += ':';
+    connectToEntry_ += port;
+    connectToEntry_ += ':';
+    connectToEntry_ += ipv6 ? "[" + connectAddress_ + "]" : connectAddress_;
+    connectToEntry_ += ':';
+    connectToEntry_ += port;
+    // One entry, held by this transfer: libcurl only reads the list.
+    connectTo_.data = connectToEntry_.data();
+    connectTo_.next = nullptr;
+    PELLORA_SETOPT(handle, CURLOPT_CONNECT_TO, &connectTo_);
     return CURLE_OK;
 }
 
@@ -383,31 +498,17 @@ size_t curlHeaderCallback(char* data, size_t size, size_t count, void* response)
     return static_cast<HttpResponse*>(response)->onHeader(data, size * count);
 }
 
-int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* debugInfo) {
+int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* debugCapture) {
     (void)handle;
-    auto* info = static_cast<CurlDebugInfo*>(debugInfo);
-    if (info == nullptr) {
+    auto* capture = static_cast<CurlDebugCapture*>(debugCapture);
+    if (capture == nullptr) {
         return 0;
     }
     if (type == CURLINFO_TEXT) {
-        info->text.append(data, size);
+        capture->text.append(data, size);
     } else if (type == CURLINFO_HEADER_OUT) {
-        // Runs of printable bytes are the lines; a byte outside the range ends a run, so line ends
-        // cut the lines and empty lines vanish. A run still open at the end is dropped.
-        size_t begin = 0;
-        for (size_t i = 0; i < size; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (c == 0) {
-                break;
-            }
-            if (c >= 0x20 && c <= 0x7F) {
-                continue;
-            }
-            if (i > begin) {
-                info->sentHeaders.emplace_back(data + begin, i - begin);
-            }
-            begin = i + 1;
-        }
+        capture->sentHeaderBytes.append(data, size);
+        capture->sentHeaderEnds.push_back(capture->sentHeaderBytes.size());
     }
     return 0;
 }
