@@ -215,7 +215,7 @@ unsigned long CurlTransfer::optionShape() const {
                           bodyIsFile_,
                           body_.empty(),
                           !headers_.empty(),
-                          !caBundle_.empty(),
+                          !caBundle_->empty(),
                           !connectAddress_.empty(),
                           dnsCacheOff_,
                           progress_ != nullptr};
@@ -232,7 +232,8 @@ int CurlTransfer::performPooled(HttpResponse& response, bool followLocation) {
     CURL* handle = pool.take(key);
     followLocation_ = followLocation;
     proxy_ = NetworkSettings::instance().getProxy();
-    caBundle_ = DeploymentSettings::current()->caBundle();
+    deployment_ = DeploymentSettings::current();
+    caBundle_ = &deployment_->text(DeploymentSettings::kCaBundleKey);
     if (handle != nullptr) {
         // The exchange sets every option it uses. A handle whose last exchange set the same options
         // has each of them overwritten, so it needs no reset; any other one is reset first, so that
@@ -299,8 +300,8 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     // CURLOPT_CONNECT_TO, so the certificate is checked against the name in the URL.
     PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caBundle_.empty()) {
-        PELLORA_SETOPT(handle, CURLOPT_CAINFO, caBundle_.c_str());
+    if (!caBundle_->empty()) {
+        PELLORA_SETOPT(handle, CURLOPT_CAINFO, caBundle_->c_str());
     }
     PELLORA_SETOPT(handle, CURLOPT_PRIVATE, reinterpret_cast<char*>(optionShape()));
     code = applyConnectAddress(handle);

@@ -8,11 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pellora {
 
+class DeploymentSettings;
 class HttpResponse;
 class IProcessCallback;
 
@@ -140,7 +142,8 @@ private:
     std::string ownProxy_;
     // The settings an exchange uses, read once when it starts.
     ProxySettings proxy_;
-    std::string caBundle_;
+    std::shared_ptr<const DeploymentSettings> deployment_;
+    const std::string* caBundle_ = nullptr;  // in deployment_
     CurlDebugCapture debugCapture_;
     CurlAddressInfo addressInfo_;
     IProcessCallback* progress_ = nullptr;
