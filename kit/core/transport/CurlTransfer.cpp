@@ -175,15 +175,10 @@ void CurlTransfer::setLowSpeedLimit(long bytesPerSecond, long seconds) {
 }
 
 bool CurlTransfer::carriesCredentials() const {
-    for (size_t i = 0; i < headers_.size(); ++i) {
-        const char* line = headers_.line(i);
+    return headers_.any([](const char* line) {
         const char* colon = std::strchr(line, ':');
-        const std::string name = colon != nullptr ? std::string(line, colon) : std::string(line);
-        if (isCredentialHeader(name)) {
-            return true;
-        }
-    }
-    return false;
+        return isCredentialHeader(colon != nullptr ? std::string(line, colon) : std::string(line));
+    });
 }
 
 void CurlTransfer::setTimeouts(int total, int connect) {

@@ -19,10 +19,21 @@ public:
     // Appends "name:value"; a null text counts as empty.
     void append(const char* name, const char* value);
 
-    bool empty() const { return starts_.empty(); }
-    std::size_t size() const { return starts_.size(); }
-    // The line at index, without its terminating NUL.
-    const char* line(std::size_t index) const { return buffer_.data() + starts_[index]; }
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    // Calls visit(const char* line) for each line in order; stops at the first that returns true.
+    // True when one did.
+    template <typename Visit>
+    bool any(Visit visit) const {
+        const char* line = buffer_.data();
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (visit(line)) {
+                return true;
+            }
+            line += std::char_traits<char>::length(line) + 1;
+        }
+        return false;
+    }
 
     // libcurl's list of the lines, null when there are none. Valid until the next append or the
     // end of this object; libcurl only reads it.
@@ -30,7 +41,7 @@ public:
 
 private:
     std::string buffer_;  // the lines, each ended by a NUL
-    std::vector<std::size_t> starts_;
+    std::size_t count_ = 0;
     std::vector<curl_slist> nodes_;
 };
 
