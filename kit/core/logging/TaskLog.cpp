@@ -128,20 +128,17 @@ void flushLogIfNoTask() {
 }
 
 void flushTaskLog() {
+    ThreadLog& log = threadLog();
     try {
-        ThreadLog& log = threadLog();
-        // Cleared before the block is written, so lines a failing write leaves behind never reach
-        // the next block.
-        std::vector<LogEntry> entries;
-        entries.swap(log.entries);
-        const int level = log.level;
-        log.level = kLogInfo;
-        if (!entries.empty() && logLevelIsWritten(level)) {
-            writeTaskBlock(log.taskId.empty() ? "-1" : log.taskId, entryLines(entries),
+        if (!log.entries.empty() && logLevelIsWritten(log.level)) {
+            writeTaskBlock(log.taskId.empty() ? "-1" : log.taskId, entryLines(log.entries),
                            log.taskName.empty() ? "unknown" : log.taskName);
         }
     } catch (...) {
     }
+    // Emptied whatever happened, keeping its room for the thread's next task.
+    log.entries.clear();
+    log.level = kLogInfo;
 }
 
 void writeTaskBlock(const std::string& id, const std::vector<std::string>& lines, const std::string& name) {

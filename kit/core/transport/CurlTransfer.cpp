@@ -97,6 +97,20 @@ bool cachedUrlHostAndPort(const std::string& url, std::string& host, std::string
     return true;
 }
 
+// The capture buffers a finished transfer leaves to the next one on its thread, so that capturing
+// allocates nothing once they have grown.
+struct SpareCapture {
+    CurlDebugCapture capture;
+    ~SpareCapture() { gone = true; }
+    static thread_local bool gone;
+};
+thread_local bool SpareCapture::gone = false;
+
+SpareCapture& spareCapture() {
+    thread_local SpareCapture spare;
+    return spare;
+}
+
 long curlProxyType(int kind) {
     switch (kind) {
         case kProxySocks4:
@@ -114,7 +128,12 @@ CurlTransfer::CurlTransfer() {
     errorBuffer_[0] = '\0';
 }
 
-CurlTransfer::~CurlTransfer() = default;
+CurlTransfer::~CurlTransfer() {
+    // Left to the thread's next transfer, unless the thread is ending.
+    if (!SpareCapture::gone && debugCapture_.text.capacity() > spareCapture().capture.text.capacity()) {
+        std::swap(debugCapture_, spareCapture().capture);
+    }
+}
 
 void CurlDebugCapture::clear() {
     text.clear();
@@ -313,6 +332,9 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     PELLORA_SETOPT(handle, CURLOPT_VERBOSE, 1L);
     PELLORA_SETOPT(handle, CURLOPT_DEBUGFUNCTION, curlDebugCallback);
     PELLORA_SETOPT(handle, CURLOPT_DEBUGDATA, &debugCapture_);
+    if (debugCapture_.text.capacity() == 0 && !SpareCapture::gone) {
+        std::swap(debugCapture_, spareCapture().capture);
+    }
     debugCapture_.clear();
     if (progress_ != nullptr) {
         PELLORA_SETOPT(handle, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
