@@ -332,7 +332,7 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     PELLORA_SETOPT(handle, CURLOPT_VERBOSE, 1L);
     PELLORA_SETOPT(handle, CURLOPT_DEBUGFUNCTION, curlDebugCallback);
     PELLORA_SETOPT(handle, CURLOPT_DEBUGDATA, &debugCapture_);
-    if (debugCapture_.text.capacity() == 0 && !SpareCapture::gone) {
+    if (!SpareCapture::gone && debugCapture_.text.capacity() < spareCapture().capture.text.capacity()) {
         std::swap(debugCapture_, spareCapture().capture);
     }
     debugCapture_.clear();
