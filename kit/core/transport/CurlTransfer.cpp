@@ -212,10 +212,11 @@ void CurlTransfer::setProgress(IProcessCallback* callback, bool upload, long lon
     progressTotal_ = total;
 }
 
-unsigned long CurlTransfer::optionShape() const {
+unsigned long CurlTransfer::optionShape(const Exchange& exchange) const {
+    const ProxySettings& proxy = exchange.proxy;
     unsigned long proxyShape = 0;
-    if (proxy_.kind != kProxyNone) {
-        proxyShape = proxy_.host.empty() ? 1 : !proxy_.user.empty() && !proxy_.password.empty() ? 3 : 2;
+    if (proxy.kind != kProxyNone) {
+        proxyShape = proxy.host.empty() ? 1 : !proxy.user.empty() && !proxy.password.empty() ? 3 : 2;
     } else if (!ownProxy_.empty()) {
         proxyShape = 4;
     }
@@ -229,7 +230,7 @@ unsigned long CurlTransfer::optionShape() const {
                           bodyIsFile_,
                           body_.empty(),
                           !headers_.empty(),
-                          !caBundle_->empty(),
+                          !exchange.caBundle->empty(),
                           !connectAddress_.empty(),
                           dnsCacheOff_,
                           progress_ != nullptr};
@@ -245,22 +246,23 @@ int CurlTransfer::performPooled(HttpResponse& response, bool followLocation) {
     CurlHandlePool& pool = CurlHandlePool::instance();
     CURL* handle = pool.take(key);
     followLocation_ = followLocation;
-    proxy_ = NetworkSettings::instance().getProxy();
-    deployment_ = DeploymentSettings::current();
-    caBundle_ = &deployment_->text(DeploymentSettings::kCaBundleKey);
+    Exchange exchange;
+    exchange.proxy = NetworkSettings::instance().getProxy();
+    exchange.deployment = DeploymentSettings::current();
+    exchange.caBundle = &exchange.deployment->text(DeploymentSettings::kCaBundleKey);
     if (handle != nullptr) {
         // The exchange sets every option it uses. A handle whose last exchange set the same options
         // has each of them overwritten, so it needs no reset; any other one is reset first, so that
         // no option of that exchange lingers.
         char* lastShape = nullptr;
         curl_easy_getinfo(handle, CURLINFO_PRIVATE, &lastShape);
-        if (reinterpret_cast<unsigned long>(lastShape) != optionShape()) {
+        if (reinterpret_cast<unsigned long>(lastShape) != optionShape(exchange)) {
             curl_easy_reset(handle);
         }
     } else {
         handle = curl_easy_init();
     }
-    const int code = setupAndPerform(response, handle);
+    const int code = setupAndPerform(response, handle, exchange);
     if (code == CURLE_OK) {
         if (!pool.put(key, handle)) {
             curl_easy_cleanup(handle);
@@ -273,7 +275,7 @@ int CurlTransfer::performPooled(HttpResponse& response, bool followLocation) {
     return code;
 }
 
-int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
+int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle, Exchange& exchange) {
     if (maxRecvSpeed_ >= 0) {
         PELLORA_SETOPT(handle, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(maxRecvSpeed_));
     }
@@ -296,7 +298,7 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     if (code != CURLE_OK) {
         return code;
     }
-    code = applyProxy(handle);
+    code = applyProxy(handle, exchange.proxy);
     if (code != CURLE_OK) {
         return code;
     }
@@ -314,11 +316,11 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     // CURLOPT_CONNECT_TO, so the certificate is checked against the name in the URL.
     PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caBundle_->empty()) {
-        PELLORA_SETOPT(handle, CURLOPT_CAINFO, caBundle_->c_str());
+    if (!exchange.caBundle->empty()) {
+        PELLORA_SETOPT(handle, CURLOPT_CAINFO, exchange.caBundle->c_str());
     }
-    PELLORA_SETOPT(handle, CURLOPT_PRIVATE, reinterpret_cast<char*>(optionShape()));
-    code = applyConnectAddress(handle);
+    PELLORA_SETOPT(handle, CURLOPT_PRIVATE, reinterpret_cast<char*>(optionShape(exchange)));
+    code = applyConnectAddress(handle, exchange);
     if (code != CURLE_OK) {
         return code;
     }
@@ -394,8 +396,7 @@ CURLcode CurlTransfer::applyRedirectLimits(CURL* handle) {
     return CURLE_OK;
 }
 
-CURLcode CurlTransfer::applyProxy(CURL* handle) {
-    const ProxySettings& proxy = proxy_;
+CURLcode CurlTransfer::applyProxy(CURL* handle, const ProxySettings& proxy) {
     if (proxy.kind != kProxyNone) {
         if (proxy.host.empty()) {
             // A configured proxy without a host means no proxy at all, the own one included.
@@ -457,7 +458,7 @@ CURLcode CurlTransfer::applyBody(CURL* handle) {
     return CURLE_OK;
 }
 
-CURLcode CurlTransfer::applyConnectAddress(CURL* handle) {
+CURLcode CurlTransfer::applyConnectAddress(CURL* handle, Exchange& exchange) {
     if (connectAddress_.empty()) {
         return CURLE_OK;
     }
@@ -467,17 +468,18 @@ CURLcode CurlTransfer::applyConnectAddress(CURL* handle) {
         return CURLE_URL_MALFORMAT;
     }
     const bool ipv6 = connectAddress_.find(':') != std::string::npos && connectAddress_.front() != '[';
-    connectToEntry_ = host;
-    connectToEntry_ += ':';
-    connectToEntry_ += port;
-    connectToEntry_ += ':';
-    connectToEntry_ += ipv6 ? "[" + connectAddress_ + "]" : connectAddress_;
-    connectToEntry_ += ':';
-    connectToEntry_ += port;
-    // One entry, held by this transfer: libcurl only reads the list.
-    connectTo_.data = connectToEntry_.data();
-    connectTo_.next = nullptr;
-    PELLORA_SETOPT(handle, CURLOPT_CONNECT_TO, &connectTo_);
+    std::string& entry = exchange.connectToEntry;
+    entry = host;
+    entry += ':';
+    entry += port;
+    entry += ':';
+    entry += ipv6 ? "[" + connectAddress_ + "]" : connectAddress_;
+    entry += ':';
+    entry += port;
+    // One entry, held for the exchange: libcurl only reads the list.
+    exchange.connectTo.data = entry.data();
+    exchange.connectTo.next = nullptr;
+    PELLORA_SETOPT(handle, CURLOPT_CONNECT_TO, &exchange.connectTo);
     return CURLE_OK;
 }
 

@@ -114,15 +114,25 @@ public:
     int onProgress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
 
 private:
+    // What one exchange reads once when it starts, and what libcurl reads while it runs; kept out
+    // of the transfer, whose size decides how cheaply it is allocated.
+    struct Exchange {
+        ProxySettings proxy;
+        std::shared_ptr<const DeploymentSettings> deployment;
+        const std::string* caBundle = nullptr;  // in deployment
+        std::string connectToEntry;
+        curl_slist connectTo{};
+    };
+
     // Sets the options in order and performs; the first option that fails ends it with its code.
-    int setupAndPerform(HttpResponse& response, CURL* handle);
-    CURLcode applyProxy(CURL* handle);
+    int setupAndPerform(HttpResponse& response, CURL* handle, Exchange& exchange);
+    CURLcode applyProxy(CURL* handle, const ProxySettings& proxy);
     CURLcode applyMethod(CURL* handle);
     CURLcode applyBody(CURL* handle);
-    CURLcode applyConnectAddress(CURL* handle);
+    CURLcode applyConnectAddress(CURL* handle, Exchange& exchange);
     CURLcode applyRedirectLimits(CURL* handle);
     // Which of the options set only in some exchanges this one sets (see performPooled).
-    unsigned long optionShape() const;
+    unsigned long optionShape(const Exchange& exchange) const;
 
     std::string url_;
     HeaderLines headers_;
@@ -137,13 +147,7 @@ private:
     bool skipHostCheck_ = false;
     bool dnsCacheOff_ = false;
     std::string connectAddress_;
-    std::string connectToEntry_;
-    curl_slist connectTo_{};
     std::string ownProxy_;
-    // The settings an exchange uses, read once when it starts.
-    ProxySettings proxy_;
-    std::shared_ptr<const DeploymentSettings> deployment_;
-    const std::string* caBundle_ = nullptr;  // in deployment_
     CurlDebugCapture debugCapture_;
     CurlAddressInfo addressInfo_;
     IProcessCallback* progress_ = nullptr;
