@@ -124,9 +124,7 @@ long curlProxyType(int kind) {
 
 }  // namespace
 
-CurlTransfer::CurlTransfer() {
-    errorBuffer_[0] = '\0';
-}
+CurlTransfer::CurlTransfer() = default;
 
 CurlTransfer::~CurlTransfer() {
     // Left to the thread's next transfer, unless the thread is ending.
@@ -282,8 +280,10 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle, Exchange
     if (maxSendSpeed_ >= 0) {
         PELLORA_SETOPT(handle, CURLOPT_MAX_SEND_SPEED_LARGE, static_cast<curl_off_t>(maxSendSpeed_));
     }
-    errorBuffer_[0] = '\0';
-    PELLORA_SETOPT(handle, CURLOPT_ERRORBUFFER, errorBuffer_);
+    thread_local char errorBuffer[CURL_ERROR_SIZE];
+    errorBuffer[0] = '\0';
+    errorText_.clear();
+    PELLORA_SETOPT(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     if (totalTimeout_ != 0) {
         PELLORA_SETOPT(handle, CURLOPT_TIMEOUT, static_cast<long>(totalTimeout_));
     }
@@ -351,6 +351,12 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle, Exchange
     response.setRedirectRule(redirectRule ? &*redirectRule : nullptr);
     CURLcode result = curl_easy_perform(handle);
     response.setRedirectRule(nullptr);
+    if (errorBuffer[0] != '\0') {
+        errorText_ = errorBuffer;
+    }
+    // Nothing of this exchange stays reachable from the handle while it waits in the pool.
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, nullptr);
     // A refused redirect ends the exchange at its answer: that answer is the result.
     if (result == CURLE_WRITE_ERROR && response.isRedirectRefused()) {
         result = CURLE_OK;

@@ -100,7 +100,7 @@ public:
     const std::string& getRedirectUrl() const { return redirectUrl_; }
 
     // libcurl's text for the last failure, "" when it wrote none.
-    const char* getErrorBuffer() const { return errorBuffer_; }
+    const char* getErrorBuffer() const { return errorText_.c_str(); }
     // Cut out of the capture on each call.
     CurlDebugInfo getDebugInfo() const { return debugCapture_.toInfo(); }
     const CurlAddressInfo& getAddressInfo() const { return addressInfo_; }
@@ -141,7 +141,8 @@ private:
     int64_t bodySize_ = 0;
     bool bodyIsFile_ = false;
     StdioFile uploadFile_;
-    char errorBuffer_[CURL_ERROR_SIZE];
+    // libcurl writes into a buffer of the performing thread; only what it wrote is kept here.
+    std::string errorText_;
     int totalTimeout_ = 0;
     int connectTimeout_ = 0;
     bool skipHostCheck_ = false;
