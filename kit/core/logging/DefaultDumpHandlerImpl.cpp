@@ -115,7 +115,7 @@ void writeMasked(const ReqResDumper::Exchange& exchange, std::vector<std::string
 // A dump whose lines are made only if its task's block is written.
 class DeferredExchange : public DeferredLogLines {
 public:
-    explicit DeferredExchange(const ReqResDumper::Exchange& exchange) : exchange_(exchange) {}
+    explicit DeferredExchange(ReqResDumper::Exchange&& exchange) : exchange_(std::move(exchange)) {}
     void appendTo(std::vector<std::string>& lines) const override { writeMasked(exchange_, lines); }
 
 private:
@@ -129,6 +129,10 @@ bool DefaultDumpHandlerImpl::wantsDetails(bool success) const {
 }
 
 void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
+    dumpOwned(ReqResDumper::Exchange(exchange));
+}
+
+void DefaultDumpHandlerImpl::dumpOwned(ReqResDumper::Exchange&& exchange) {
     const int level = exchange.success ? kLogInfo : kLogFailure;
     if (logLevelIsWritten(level)) {
         std::vector<std::string> lines;
@@ -139,7 +143,7 @@ void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
     } else {
         // Written only if the task fails later or the threshold drops meanwhile; a success's short
         // form needs no secrets masked beyond its URL, so making it later shows the same lines.
-        logDeferred(std::make_unique<DeferredExchange>(exchange), level);
+        logDeferred(std::make_unique<DeferredExchange>(std::move(exchange)), level);
     }
     flushLogIfNoTask();
 }

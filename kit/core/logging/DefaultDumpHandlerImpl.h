@@ -11,6 +11,7 @@ namespace pellora {
 class DefaultDumpHandlerImpl : public ReqResDumper::IDumpHandler {
 public:
     void dump(const ReqResDumper::Exchange& exchange) override;
+    void dumpOwned(ReqResDumper::Exchange&& exchange) override;
     // The short form of a success shows none of them.
     bool wantsDetails(bool success) const override;
 };

@@ -66,7 +66,8 @@ void ReqResDumper::dump(Request& request, HttpResponse& response, CurlTransfer& 
     }
     // A dump never fails the exchange it describes.
     try {
-        handler->dump(makeExchange(request, response, transfer, handler->wantsDetails(response.isSuccess())));
+        handler->dumpOwned(
+            makeExchange(request, response, transfer, handler->wantsDetails(response.isSuccess())));
     } catch (...) {
     }
 }

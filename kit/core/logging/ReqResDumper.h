@@ -40,6 +40,8 @@ public:
             (void)success;
             return true;
         }
+        // The record is the handler's to keep: one that holds on to it takes it instead of copying.
+        virtual void dumpOwned(Exchange&& exchange) { dump(exchange); }
     };
 
     // Nothing without a handler; else builds the record and calls the handler on this thread.
