@@ -2,7 +2,8 @@
 // account service's stand-in running as a process of its own (so this process's CPU time is the
 // client's alone):
 //  1. the kit: AccountLoginApi::signin on the general pool (8 threads), connections kept alive by
-//     the kit's handle pool;
+//     the kit's handle pool, all sign-ins submitted at once; then again with at most 64 waiting for
+//     their answers (kit/64), which shows what the queue of all of them adds;
 //  2. libcurl: 8 threads, one kept-alive easy handle each, POSTing the same signed body;
 //  3. the kit again, 1,000 sign-ins with the log level that writes every dump (0), to show what
 //     dumping costs when it is asked for.
@@ -75,9 +76,12 @@ public:
     bool isCanceled() override { return false; }
     void onSuccessed(const Session& session) override { count(!session.getJovSid().empty()); }
     void onFailed(int, const std::string&, const std::string&) override { count(false); }
-    bool wait() {
+    bool wait() { return waitFor(expected_); }
+    // Until done answers arrived; false after five minutes.
+    bool waitFor(int done) {
         std::unique_lock<std::mutex> guard(lock_);
-        return changed_.wait_for(guard, std::chrono::minutes(5), [this] { return done_ == expected_; });
+        awaited_ = done;
+        return changed_.wait_for(guard, std::chrono::minutes(5), [this, done] { return done_ >= done; });
     }
     int failures() const { return failures_; }
 
@@ -85,7 +89,7 @@ private:
     void count(bool ok) {
         std::lock_guard<std::mutex> guard(lock_);
         failures_ += ok ? 0 : 1;
-        if (++done_ == expected_) {
+        if (++done_ == awaited_) {
             changed_.notify_all();
         }
     }
@@ -93,6 +97,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     int expected_;
+    int awaited_ = 0;
     int done_ = 0;
     int failures_ = 0;
 };
@@ -148,15 +153,20 @@ void report(const char* what, const Run& run) {
                 run.count, run.seconds, run.rate(), run.cpu / run.count * 1e6, run.failures);
 }
 
-// count sign-ins through the kit, all submitted at once from this thread.
-Run kitSignins(AccountLoginApi& login, int count) {
+// count sign-ins through the kit from this thread: all submitted at once, or with at most
+// inFlight of them waiting for their answers, as a caller that waits before it asks again.
+Run kitSignins(AccountLoginApi& login, int count, int inFlight = 0) {
     auto counter = std::make_shared<Counter>(count);
     const double cpuStart = cpuSeconds();
     const Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i) {
+    bool finished = true;
+    for (int i = 0; i < count && finished; ++i) {
+        if (inFlight > 0 && i >= inFlight) {
+            finished = counter->waitFor(i - inFlight + 1);
+        }
         login.signin(kAccount, kPassword, counter);
     }
-    const bool finished = counter->wait();
+    finished = finished && counter->wait();
     Run run{count, secondsSince(start), cpuSeconds() - cpuStart, counter->failures()};
     if (!finished) {
         std::fprintf(stderr, "signin_bench: the kit's sign-ins did not finish\n");
@@ -283,10 +293,16 @@ int main(int argc, char** argv) {
         // Warm-up: connections and pool threads exist before the clock runs.
         kitSignins(login, kThreads * 4);
     }
+    // The first row is the measure; the second shows what the queue of all the sign-ins waiting
+    // at once adds (the plain program never has more than one per thread).
+    constexpr int kInFlight = 64;
     Run kit;
+    Run kitWindow;
     if (runKit) {
         kit = kitSignins(login, count);
         report("kit", kit);
+        kitWindow = kitSignins(login, count, kInFlight);
+        report("kit/64", kitWindow);
     }
     Run curl;
     if (runCurl) {
@@ -294,8 +310,11 @@ int main(int argc, char** argv) {
         report("libcurl", curl);
     }
     if (runKit && runCurl) {
-        std::printf("kit/libcurl rate ratio %.2f   kit CPU per sign-in minus libcurl's %.1f us\n",
-                    kit.rate() / curl.rate(), (kit.cpu / kit.count - curl.cpu / curl.count) * 1e6);
+        for (const Run* row : {&kit, &kitWindow}) {
+            std::printf("%-8s kit/libcurl rate ratio %.2f   kit CPU per sign-in minus libcurl's %.1f us\n",
+                        row == &kit ? "kit" : "kit/64", row->rate() / curl.rate(),
+                        (row->cpu / row->count - curl.cpu / curl.count) * 1e6);
+        }
     }
     if (runDump) {
         // Every exchange's dump written to the log file; the clock stops once the files hold them.
