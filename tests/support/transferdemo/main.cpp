@@ -8,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <chrono>
@@ -26,14 +25,11 @@
 #include "support/KitHost.h"
 #include "support/PeerProcess.h"
 #include "support/S3rverPeer.h"
-#include "support/StandInReplies.h"
 #include "support/StandInService.h"
 #include "support/TestCa.h"
 #include "support/Tq7SigningStandIn.h"
 
 namespace {
-
-using pellora::test::replies::qt;
 
 constexpr char kAccessId[] = "ZGVtby10cmFuc2Zlci1pZA==";
 constexpr char kAccount[] = "demo@pellora.test";
@@ -61,16 +57,6 @@ std::string sha1Of(const std::string& path) {
         return "(unreadable)";
     }
     return hash.result().toHex().toStdString();
-}
-
-QJsonObject putAuth(const pellora::TQ7UploadAuthInfo& info) {
-    return QJsonObject{{"upload_url", qt(info.upload_url)},
-                       {"authorization", qt(info.authorization)},
-                       {"bucket_name", qt(info.bucket_name)},
-                       {"object_key", qt(info.object_key)},
-                       {"date", qt(info.date)},
-                       {"content_type", qt(info.content_type)},
-                       {"x-tqs-newfilename-in-body", false}};
 }
 
 int fail(const std::string& what) {
@@ -114,7 +100,7 @@ int main(int argc, char** argv) {
     stores.tq7Url = storeUrl;
     stores.tq7Bucket = kBucket;
     stores.tq7Sign = [&signer](const std::string&, const std::string& key, const std::string& type) {
-        return putAuth(signer.singlePut(key, type));
+        return pellora::test::putAuth(signer.singlePut(key, type));
     };
     files.setStores(stores);
 

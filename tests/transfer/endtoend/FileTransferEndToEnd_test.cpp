@@ -52,12 +52,14 @@ using pellora::test::DoviStoredFile;
 using pellora::test::DoviStores;
 using pellora::test::failureText;
 using pellora::test::fileContent;
+using pellora::test::putAuth;
 using pellora::test::readBinaryFile;
 using pellora::test::RecordedRequest;
 using pellora::test::sha1HexOf;
 using pellora::test::StandInAnswer;
 using pellora::test::StandInFault;
 using pellora::test::StandInService;
+using pellora::test::stepAuth;
 using pellora::test::writeBinaryFile;
 using pellora::test::replies::qt;
 
@@ -140,22 +142,6 @@ public:
     }
     Record record;
 };
-
-QJsonObject putAuth(const pellora::TQ7UploadAuthInfo& info) {
-    return QJsonObject{{"upload_url", qt(info.upload_url)},
-                       {"authorization", qt(info.authorization)},
-                       {"bucket_name", qt(info.bucket_name)},
-                       {"object_key", qt(info.object_key)},
-                       {"date", qt(info.date)},
-                       {"content_type", qt(info.content_type)},
-                       {"x-tqs-newfilename-in-body", false}};
-}
-
-QJsonObject stepAuth(const pellora::Tq7BlockUploadInfo& step) {
-    return QJsonObject{{"authorization", qt(step.authorization)}, {"bucket_name", qt(step.bucket_name)},
-                       {"content_type", qt(step.content_type)},   {"date", qt(step.date)},
-                       {"object_key", qt(step.object_key)},       {"url", qt(step.url)}};
-}
 
 class FileTransferEndToEnd : public ::testing::Test {
 protected:
