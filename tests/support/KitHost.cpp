@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <utility>
+
 #include "support/KitAnswer.h"
 
 namespace pellora::test {
