@@ -88,6 +88,7 @@ private:
 // The host program as the usage events name it.
 class HostContext : public pellora::INimbContext {
 public:
+    explicit HostContext(std::string platformUid = "pc-suite") : platformUid_(std::move(platformUid)) {}
     const char* getPlatform() override { return "linux-x64"; }
     const char* getLanguage() override { return "en-US"; }
     const char* getAppName() override { return "writer"; }
@@ -99,7 +100,10 @@ public:
     const char* getReservedValue() override { return nullptr; }
     const char* getClientVersion() override { return nullptr; }
     const char* getUserAgentCookie() override { return nullptr; }
-    const char* getAppPlatformUId() override { return "pc-suite"; }
+    const char* getAppPlatformUId() override { return platformUid_.c_str(); }
+
+private:
+    std::string platformUid_;
 };
 
 // What reaches a host's transfer callback: the outcome once, every progress report, and a cancel
@@ -254,13 +258,14 @@ protected:
         pellora::INimbConfig* config = module_->getConfig();
         config->setWorkFolder(folder_->filePath("work").toStdString());
         config->setLogLevel(0);
+        // Events switched on before the host names itself: the events still carry the name.
+        config->setInfoCollectEnabled(usage_ != nullptr);
         if (usage_) {
             // One sender thread, so the events reach the server in the order they were sent.
             config->setThreadCount(pellora::INimbConfig::kBackgroundPool, 1);
             hostContext_ = new std::shared_ptr<HostContext>(std::make_shared<HostContext>());
             config->setContext(*hostContext_);
         }
-        config->setInfoCollectEnabled(usage_ != nullptr);
         contexts_ = new std::shared_ptr<Contexts>(
             std::make_shared<Contexts>(accountService_->url(), documents_->url()));
         config->setAccountContext(*contexts_);
@@ -994,6 +999,44 @@ TEST_F(FileTransferUsageEvents, AnUploadAndADownloadReachTheUsageServerInOrder) 
     }
     ASSERT_TRUE(waitForTransferEvents(both.size())) << ::testing::PrintToString(transferEvents());
     EXPECT_EQ(transferEvents(), both);
+    // The identity the host set after switching the events on.
+    const std::string text =
+        QByteArray::fromBase64(QByteArray::fromStdString(usage_->lastRequest().queryValue("d")))
+            .toStdString();
+    EXPECT_EQ(text.rfind("p0=device-0042&p1=pc-suite&p2=11.2.0&", 0), 0u) << text;
+}
+
+TEST_F(FileTransferUsageEvents, EventsThatCannotBePackedAreDroppedAndTheTransfersGoOn) {
+    files_->setStores(stores("tq7"));
+    const size_t before = transferEvents().size();
+    pellora::INimbConfig* config = module_->getConfig();
+    // A host whose platform id is none the kit knows: no event of its can be packed.
+    const auto misnamed = std::make_shared<HostContext>("Pc-Suite");
+    config->setContext(misnamed);
+    const std::string bytes = fileContent(60 * kKiB, 131);
+    const std::string source = local("unreported-source");
+    writeBinaryFile(source, bytes);
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7960", up), "done");
+    DoviStoredFile stored;
+    ASSERT_TRUE(files_->findFile("7960", stored));
+    EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
+    auto down = std::make_shared<DownloadCallback>();
+    const std::string target = local("unreported-target");
+    ASSERT_EQ(downloadV1("7960", target, down), "done");
+    EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(bytes));
+
+    // Named again, the host's next upload is reported. Events go out one at a time in the order
+    // fired, so the dropped ones would have arrived first.
+    config->setContext(*hostContext_);
+    auto again = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7961", again), "done");
+    const std::vector<std::string> upload = {
+        "public_pellora_upload_request_success", "public_pellora_upload_file_success",
+        "public_pellora_upload_commit_success", "public_pellora_write_file_success"};
+    ASSERT_TRUE(waitForTransferEvents(before + upload.size())) << ::testing::PrintToString(transferEvents());
+    const std::vector<std::string> events = transferEvents();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(before), events.end()), upload);
 }
 
 }  // namespace
