@@ -13,9 +13,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <map>
@@ -631,6 +633,64 @@ TEST_F(FileTransferEndToEnd, StoreFallbackFollowsTheServersResult) {
         }
         EXPECT_EQ(documents_->pendingFaults(), 0u);
     }
+}
+
+// The member of a JSON request body, "" when it has none.
+std::string bodyMember(const RecordedRequest& request, const char* name) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(request.body))
+        .object()
+        .value(QLatin1String(name))
+        .toString()
+        .toStdString();
+}
+
+TEST_F(FileTransferEndToEnd, AStoreThatAnswers500EveryTimeGivesWayToTheNextStore) {
+    // The TQ7 store the first requested store leads to fails every upload with a server error.
+    StandInService failing;
+    failing.route(
+        "PUT", std::string("/") + kTq7Bucket + "/*",
+        [](const RecordedRequest&) {
+            return StandInAnswer::text(
+                500, "<Error><Code>InternalError</Code><Message>try again</Message></Error>",
+                "application/xml");
+        },
+        StandInService::Auth::Unsigned);
+    DoviStores s = stores("tq7");
+    s.tq7Sign = [&failing](const std::string&, const std::string& key, const std::string& type) {
+        pellora::TQ7UploadAuthInfo info = signer_->singlePut(key, type);
+        info.upload_url = failing.url() + "/" + kTq7Bucket + "/" + key;
+        return putAuth(info);
+    };
+    files_->setStores(s);
+    documents_->clearRequests();
+    const std::string bytes = fileContent(48 * kKiB, 94);
+    const std::string source = local("fallback-500");
+    writeBinaryFile(source, bytes);
+
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7250", up), "done");
+    // The retry layer tries the store host's address candidates (127.0.0.1, then the list of it)
+    // before the writer gives that store up: two attempts, none more.
+    const std::vector<RecordedRequest> attempts = failing.requests();
+    EXPECT_EQ(attempts.size(), 2u);
+    for (const RecordedRequest& attempt : attempts) {
+        EXPECT_EQ(attempt.method + " " + attempt.path(), "PUT /tq7-bucket/" + sha1HexOf(bytes));
+    }
+    std::vector<std::string> requested;
+    for (const RecordedRequest& request : documents_->requests()) {
+        if (request.path() == "/api/files/upload/univ_request") {
+            requested.push_back(bodyMember(request, "store"));
+        }
+    }
+    EXPECT_EQ(requested, (std::vector<std::string>{"bigtq7_tq7", "qn"}));
+    EXPECT_EQ(qiniu_->lastFile().value_or(""), bytes);
+    const std::vector<RecordedRequest> commits = documents_->requests();
+    const auto commit = std::find_if(commits.begin(), commits.end(), [](const RecordedRequest& request) {
+        return request.path() == "/api/roamingfiles/blocked/7250";
+    });
+    ASSERT_NE(commit, commits.end());
+    EXPECT_EQ(bodyMember(*commit, "store"), "qn");
+    EXPECT_EQ(bodyMember(*commit, "sha1"), sha1HexOf(bytes));
 }
 
 TEST_F(FileTransferEndToEnd, ACancelledUploadReportsCancelAndCommitsNothing) {
