@@ -243,7 +243,7 @@ protected:
             .setValue("Software/Trevassa/Office/6.0/Common/disablepellorahook", "1");
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
         std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\n"
-                                  << proxyDeployment()
+                                  << driveDeployment() << proxyDeployment()
                                   << (usage_ ? "\n[usage]\nserver=" + usage_->url() : std::string())
                                   << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
                                   << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
@@ -314,6 +314,11 @@ protected:
         return "http_proxy_service=proxy.pellora.test\n[lists]\nproxies=" + proxyAddress_ + "\n";
     }
 
+    // The document service named the drive server as well, when a fixture set documentsAreDrive_.
+    static std::string driveDeployment() {
+        return documentsAreDrive_ ? "drive=127.0.0.1:" + std::to_string(documents_->port()) + "\n" : "";
+    }
+
     static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
 
     static Session signIn() {
@@ -357,6 +362,9 @@ protected:
         s.s3SecretKey = pellora::test::S3rverPeer::kSecretKey;
         s.s3Bucket = kS3Bucket;
         s.s3Url = storeBase();
+        s.s3ETag = [](const std::string& bucket, const std::string& key) {
+            return store_->etag(bucket, key);
+        };
         s.qiniuUrl = qiniu_->url();
         s.qiniuToken = kQiNiuToken;
         s.rvNodeUrls = {rv_->nodeUrl()};
@@ -448,6 +456,7 @@ protected:
     static pellora::INimbDovi* dovi_facade_;
     static pellora::INimbFile* fileFacade_;
     static std::string proxyAddress_;
+    static bool documentsAreDrive_;
     // The usage-event server; none unless a fixture set it.
     static StandInService* usage_;
     static std::shared_ptr<HostContext>* hostContext_;
@@ -473,6 +482,7 @@ Session* FileTransferEndToEnd::session_ = nullptr;
 pellora::INimbDovi* FileTransferEndToEnd::dovi_facade_ = nullptr;
 pellora::INimbFile* FileTransferEndToEnd::fileFacade_ = nullptr;
 std::string FileTransferEndToEnd::proxyAddress_;
+bool FileTransferEndToEnd::documentsAreDrive_ = false;
 StandInService* FileTransferEndToEnd::usage_ = nullptr;
 std::shared_ptr<HostContext>* FileTransferEndToEnd::hostContext_ = nullptr;
 
@@ -523,8 +533,10 @@ TEST_F(FileTransferEndToEnd, V1UploadAndDownloadThroughEachStoreKeepEveryByte) {
 }
 
 TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
-    const StoreRow rows[] = {
-        {"tq7", 100 * kKiB}, {"bigtq7", 5 * 1024 * kKiB + 9}, {"qn", 4 * 1024 * kKiB + 1}};
+    const StoreRow rows[] = {{"tq7", 100 * kKiB},
+                             {"bigtq7", 5 * 1024 * kKiB + 9},
+                             {"s3", 300 * kKiB + 3},
+                             {"qn", 4 * 1024 * kKiB + 1}};
     unsigned seed = 40;
     for (const StoreRow& row : rows) {
         SCOPED_TRACE(row.store);
@@ -538,6 +550,8 @@ TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
         EXPECT_EQ(up->record.fname, "plan.docx");
         DoviStoredFile stored;
         ASSERT_TRUE(files_->findFile(up->record.id, stored));
+        EXPECT_EQ(stored.store, row.store);
+        // An S3 commit names the object by its ETag; the service keeps the SHA-1 it was asked for.
         EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
 
         serveStoredForDownload(stored.key);
@@ -875,6 +889,64 @@ TEST_F(FileTransferEndToEnd, ReleasingTheModuleCancelsARunningTransferWithoutWai
     EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
     EXPECT_TRUE(received("/api/roamingfiles").empty());
     qiniu_->releaseStalls();
+}
+
+// The same kit with the document service named as the deployment's drive server too: uploads ask
+// for the S3-style store alone and V1 downloads name it.
+class FileTransferOnTheDrive : public FileTransferEndToEnd {
+protected:
+    static void SetUpTestSuite() {
+        documentsAreDrive_ = true;
+        FileTransferEndToEnd::SetUpTestSuite();
+    }
+
+    static void TearDownTestSuite() {
+        FileTransferEndToEnd::TearDownTestSuite();
+        documentsAreDrive_ = false;
+    }
+};
+
+TEST_F(FileTransferOnTheDrive, BothFamiliesGoThroughTheS3StoreAloneAndKeepEveryByte) {
+    // The service grants each upload the store it asks for.
+    DoviStores s = stores("s3");
+    s.uploadChoice.clear();
+    files_->setStores(s);
+    const std::string bytes = fileContent(700 * kKiB + 1, 140);
+    const std::string source = local("drive-source");
+    writeBinaryFile(source, bytes);
+
+    auto upV3 = std::make_shared<UploadCallback<FileInfoV3>>();
+    ASSERT_EQ(uploadV3(source, upV3), "done");
+    DoviStoredFile stored;
+    ASSERT_TRUE(files_->findFile(upV3->record.id, stored));
+    EXPECT_EQ(stored.store, "s3");
+    EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
+    EXPECT_EQ(store_->etag(kS3Bucket, sha1HexOf(bytes)).size(), 32u) << "the object is in the S3-style store";
+    auto downV3 = std::make_shared<DownloadCallback>();
+    const std::string targetV3 = local("drive-target-v3");
+    ASSERT_EQ(downloadV3(upV3->record.id, targetV3, downV3), "done");
+    EXPECT_EQ(readBinaryFile(targetV3), bytes);
+
+    auto upV1 = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7970", upV1), "done");
+    ASSERT_TRUE(files_->findFile("7970", stored));
+    EXPECT_EQ(stored.store, "s3");
+    auto downV1 = std::make_shared<DownloadCallback>();
+    const std::string targetV1 = local("drive-target-v1");
+    ASSERT_EQ(downloadV1("7970", targetV1, downV1), "done");
+    EXPECT_EQ(readBinaryFile(targetV1), bytes);
+
+    std::vector<std::string> requested;
+    std::vector<std::string> downloads;
+    for (const RecordedRequest& request : documents_->requests()) {
+        if (request.path() == "/api/files/upload/univ_request") {
+            requested.push_back(bodyMember(request, "store"));
+        } else if (request.path() == "/api/files/7970/download") {
+            downloads.push_back(request.queryValue("store") + " " + request.queryValue("isblocks"));
+        }
+    }
+    EXPECT_EQ(requested, (std::vector<std::string>{"s3", "s3"}));
+    EXPECT_EQ(downloads, std::vector<std::string>{"s3 0"});
 }
 
 // The same kit with the maker's HTTP proxy service in its deployment: one squid whose own hosts
