@@ -12,9 +12,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -172,7 +174,7 @@ protected:
             .setValue("Software/Trevassa/Office/6.0/Common/disablepellorahook", "1");
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
         std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\n"
-                                  << proxyDeployment()
+                                  << driveDeployment() << proxyDeployment()
                                   << (usage_ ? "\n[usage]\nserver=" + usage_->url() : std::string())
                                   << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
                                   << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
@@ -186,13 +188,13 @@ protected:
         ASSERT_NE(module_, nullptr) << kit_->failure();
         pellora::INimbConfig* config = kit_->start(folder_->filePath("work").toStdString());
         config->setLogLevel(0);
+        // Events switched on before the host names itself: the events still carry the name.
+        config->setInfoCollectEnabled(usage_ != nullptr);
         if (usage_) {
             // One sender thread, so the events reach the server in the order they were sent.
             config->setThreadCount(pellora::INimbConfig::kBackgroundPool, 1);
-            // The host program as the usage events name it.
-            kit_->setIdentity({"writer", "11.2.0", "device-0042", "pc-suite"});
+            kit_->setIdentity(hostIdentity());
         }
-        config->setInfoCollectEnabled(usage_ != nullptr);
         kit_->setServers(accountService_->url(), documents_->url());
         const pellora::test::KitSignin signin = kit_->signIn(kAccount, kPassword, std::chrono::minutes(1));
         EXPECT_EQ(signin.outcome, "signed in");
@@ -231,6 +233,16 @@ protected:
         return "http_proxy_service=proxy.pellora.test\n[lists]\nproxies=" + proxyAddress_ + "\n";
     }
 
+    // The document service named the drive server as well, when a fixture set documentsAreDrive_.
+    static std::string driveDeployment() {
+        return documentsAreDrive_ ? "drive=127.0.0.1:" + std::to_string(documents_->port()) + "\n" : "";
+    }
+
+    // The host program as the usage events name it.
+    static pellora::test::HostIdentity hostIdentity(const std::string& platformUId = "pc-suite") {
+        return {"writer", "11.2.0", "device-0042", platformUId};
+    }
+
     static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
 
     // Stores as the service names them, with the upload of "bigtq7_tq7" going to chosen.
@@ -254,6 +266,9 @@ protected:
         s.s3SecretKey = pellora::test::S3rverPeer::kSecretKey;
         s.s3Bucket = kS3Bucket;
         s.s3Url = storeBase();
+        s.s3ETag = [](const std::string& bucket, const std::string& key) {
+            return store_->etag(bucket, key);
+        };
         s.qiniuUrl = qiniu_->url();
         s.qiniuToken = kQiNiuToken;
         s.rvNodeUrls = {rv_->nodeUrl()};
@@ -344,6 +359,7 @@ protected:
     static pellora::INimbDovi* dovi_facade_;
     static pellora::INimbFile* fileFacade_;
     static std::string proxyAddress_;
+    static bool documentsAreDrive_;
     // The usage-event server; none unless a fixture set it.
     static StandInService* usage_;
 };
@@ -367,6 +383,7 @@ Session* FileTransferEndToEnd::session_ = nullptr;
 pellora::INimbDovi* FileTransferEndToEnd::dovi_facade_ = nullptr;
 pellora::INimbFile* FileTransferEndToEnd::fileFacade_ = nullptr;
 std::string FileTransferEndToEnd::proxyAddress_;
+bool FileTransferEndToEnd::documentsAreDrive_ = false;
 StandInService* FileTransferEndToEnd::usage_ = nullptr;
 
 // Sizes around the stores' block and part boundaries, kept small.
@@ -416,8 +433,10 @@ TEST_F(FileTransferEndToEnd, V1UploadAndDownloadThroughEachStoreKeepEveryByte) {
 }
 
 TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
-    const StoreRow rows[] = {
-        {"tq7", 100 * kKiB}, {"bigtq7", 5 * 1024 * kKiB + 9}, {"qn", 4 * 1024 * kKiB + 1}};
+    const StoreRow rows[] = {{"tq7", 100 * kKiB},
+                             {"bigtq7", 5 * 1024 * kKiB + 9},
+                             {"s3", 300 * kKiB + 3},
+                             {"qn", 4 * 1024 * kKiB + 1}};
     unsigned seed = 40;
     for (const StoreRow& row : rows) {
         SCOPED_TRACE(row.store);
@@ -431,6 +450,8 @@ TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
         EXPECT_EQ(up->record.fname, "plan.docx");
         DoviStoredFile stored;
         ASSERT_TRUE(files_->findFile(up->record.id, stored));
+        EXPECT_EQ(stored.store, row.store);
+        // An S3 commit names the object by its ETag; the service keeps the SHA-1 it was asked for.
         EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
 
         serveStoredForDownload(stored.key);
@@ -526,6 +547,64 @@ TEST_F(FileTransferEndToEnd, StoreFallbackFollowsTheServersResult) {
         }
         EXPECT_EQ(documents_->pendingFaults(), 0u);
     }
+}
+
+// The member of a JSON request body, "" when it has none.
+std::string bodyMember(const RecordedRequest& request, const char* name) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(request.body))
+        .object()
+        .value(QLatin1String(name))
+        .toString()
+        .toStdString();
+}
+
+TEST_F(FileTransferEndToEnd, AStoreThatAnswers500EveryTimeGivesWayToTheNextStore) {
+    // The TQ7 store the first requested store leads to fails every upload with a server error.
+    StandInService failing;
+    failing.route(
+        "PUT", std::string("/") + kTq7Bucket + "/*",
+        [](const RecordedRequest&) {
+            return StandInAnswer::text(
+                500, "<Error><Code>InternalError</Code><Message>try again</Message></Error>",
+                "application/xml");
+        },
+        StandInService::Auth::Unsigned);
+    DoviStores s = stores("tq7");
+    s.tq7Sign = [&failing](const std::string&, const std::string& key, const std::string& type) {
+        pellora::TQ7UploadAuthInfo info = signer_->singlePut(key, type);
+        info.upload_url = failing.url() + "/" + kTq7Bucket + "/" + key;
+        return putAuth(info);
+    };
+    files_->setStores(s);
+    documents_->clearRequests();
+    const std::string bytes = fileContent(48 * kKiB, 94);
+    const std::string source = local("fallback-500");
+    writeBinaryFile(source, bytes);
+
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7250", up), "done");
+    // The retry layer tries the store host's address candidates (127.0.0.1, then the list of it)
+    // before the writer gives that store up: two attempts, none more.
+    const std::vector<RecordedRequest> attempts = failing.requests();
+    EXPECT_EQ(attempts.size(), 2u);
+    for (const RecordedRequest& attempt : attempts) {
+        EXPECT_EQ(attempt.method + " " + attempt.path(), "PUT /tq7-bucket/" + sha1HexOf(bytes));
+    }
+    std::vector<std::string> requested;
+    for (const RecordedRequest& request : documents_->requests()) {
+        if (request.path() == "/api/files/upload/univ_request") {
+            requested.push_back(bodyMember(request, "store"));
+        }
+    }
+    EXPECT_EQ(requested, (std::vector<std::string>{"bigtq7_tq7", "qn"}));
+    EXPECT_EQ(qiniu_->lastFile().value_or(""), bytes);
+    const std::vector<RecordedRequest> commits = documents_->requests();
+    const auto commit = std::find_if(commits.begin(), commits.end(), [](const RecordedRequest& request) {
+        return request.path() == "/api/roamingfiles/blocked/7250";
+    });
+    ASSERT_NE(commit, commits.end());
+    EXPECT_EQ(bodyMember(*commit, "store"), "qn");
+    EXPECT_EQ(bodyMember(*commit, "sha1"), sha1HexOf(bytes));
 }
 
 TEST_F(FileTransferEndToEnd, ACancelledUploadReportsCancelAndCommitsNothing) {
@@ -712,6 +791,64 @@ TEST_F(FileTransferEndToEnd, ReleasingTheModuleCancelsARunningTransferWithoutWai
     qiniu_->releaseStalls();
 }
 
+// The same kit with the document service named as the deployment's drive server too: uploads ask
+// for the S3-style store alone and V1 downloads name it.
+class FileTransferOnTheDrive : public FileTransferEndToEnd {
+protected:
+    static void SetUpTestSuite() {
+        documentsAreDrive_ = true;
+        FileTransferEndToEnd::SetUpTestSuite();
+    }
+
+    static void TearDownTestSuite() {
+        FileTransferEndToEnd::TearDownTestSuite();
+        documentsAreDrive_ = false;
+    }
+};
+
+TEST_F(FileTransferOnTheDrive, BothFamiliesGoThroughTheS3StoreAloneAndKeepEveryByte) {
+    // The service grants each upload the store it asks for.
+    DoviStores s = stores("s3");
+    s.uploadChoice.clear();
+    files_->setStores(s);
+    const std::string bytes = fileContent(700 * kKiB + 1, 140);
+    const std::string source = local("drive-source");
+    writeBinaryFile(source, bytes);
+
+    auto upV3 = std::make_shared<UploadCallback<FileInfoV3>>();
+    ASSERT_EQ(uploadV3(source, upV3), "done");
+    DoviStoredFile stored;
+    ASSERT_TRUE(files_->findFile(upV3->record.id, stored));
+    EXPECT_EQ(stored.store, "s3");
+    EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
+    EXPECT_EQ(store_->etag(kS3Bucket, sha1HexOf(bytes)).size(), 32u) << "the object is in the S3-style store";
+    auto downV3 = std::make_shared<DownloadCallback>();
+    const std::string targetV3 = local("drive-target-v3");
+    ASSERT_EQ(downloadV3(upV3->record.id, targetV3, downV3), "done");
+    EXPECT_EQ(readBinaryFile(targetV3), bytes);
+
+    auto upV1 = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7970", upV1), "done");
+    ASSERT_TRUE(files_->findFile("7970", stored));
+    EXPECT_EQ(stored.store, "s3");
+    auto downV1 = std::make_shared<DownloadCallback>();
+    const std::string targetV1 = local("drive-target-v1");
+    ASSERT_EQ(downloadV1("7970", targetV1, downV1), "done");
+    EXPECT_EQ(readBinaryFile(targetV1), bytes);
+
+    std::vector<std::string> requested;
+    std::vector<std::string> downloads;
+    for (const RecordedRequest& request : documents_->requests()) {
+        if (request.path() == "/api/files/upload/univ_request") {
+            requested.push_back(bodyMember(request, "store"));
+        } else if (request.path() == "/api/files/7970/download") {
+            downloads.push_back(request.queryValue("store") + " " + request.queryValue("isblocks"));
+        }
+    }
+    EXPECT_EQ(requested, (std::vector<std::string>{"s3", "s3"}));
+    EXPECT_EQ(downloads, std::vector<std::string>{"s3 0"});
+}
+
 // The same kit with the maker's HTTP proxy service in its deployment: one squid whose own hosts
 // file is the only place the proxied store names resolve. From this machine those names resolve
 // nowhere, so the direct transfer fails the way an unreachable store does.
@@ -894,6 +1031,42 @@ TEST_F(FileTransferUsageEvents, AnUploadAndADownloadReachTheUsageServerInOrder) 
     }
     ASSERT_TRUE(waitForTransferEvents(both.size())) << ::testing::PrintToString(transferEvents());
     EXPECT_EQ(transferEvents(), both);
+    // The identity the host set after switching the events on.
+    const std::string text =
+        QByteArray::fromBase64(QByteArray::fromStdString(usage_->lastRequest().queryValue("d")))
+            .toStdString();
+    EXPECT_EQ(text.rfind("p0=device-0042&p1=pc-suite&p2=11.2.0&", 0), 0u) << text;
+}
+
+TEST_F(FileTransferUsageEvents, EventsThatCannotBePackedAreDroppedAndTheTransfersGoOn) {
+    files_->setStores(stores("tq7"));
+    const size_t before = transferEvents().size();
+    // A host whose platform id is none the kit knows: no event of its can be packed.
+    kit_->setIdentity(hostIdentity("Pc-Suite"));
+    const std::string bytes = fileContent(60 * kKiB, 131);
+    const std::string source = local("unreported-source");
+    writeBinaryFile(source, bytes);
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7960", up), "done");
+    DoviStoredFile stored;
+    ASSERT_TRUE(files_->findFile("7960", stored));
+    EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
+    auto down = std::make_shared<DownloadCallback>();
+    const std::string target = local("unreported-target");
+    ASSERT_EQ(downloadV1("7960", target, down), "done");
+    EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(bytes));
+
+    // Named again, the host's next upload is reported. Events go out one at a time in the order
+    // fired, so the dropped ones would have arrived first.
+    kit_->setIdentity(hostIdentity());
+    auto again = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7961", again), "done");
+    const std::vector<std::string> upload = {
+        "public_pellora_upload_request_success", "public_pellora_upload_file_success",
+        "public_pellora_upload_commit_success", "public_pellora_write_file_success"};
+    ASSERT_TRUE(waitForTransferEvents(before + upload.size())) << ::testing::PrintToString(transferEvents());
+    const std::vector<std::string> events = transferEvents();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(before), events.end()), upload);
 }
 
 }  // namespace
