@@ -2,7 +2,6 @@
 // a sign-in through the loaded library, the document service's stand-ins checking every request's
 // signature, and the stores: s3rver (TQ7 and S3-style uploads and downloads, signatures checked),
 // the QiNiu and RV stand-ins for uploads, nginx serving what they stored for downloads.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,7 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <condition_variable>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -32,6 +31,8 @@
 #include "support/DoviFileStandIn.h"
 #include "support/DoviStandIn.h"
 #include "support/DoviV3TransferStandIn.h"
+#include "support/KitAnswer.h"
+#include "support/KitHost.h"
 #include "support/NginxServer.h"
 #include "support/PeerProcess.h"
 #include "support/ProxyServers.h"
@@ -51,13 +52,16 @@ using pellora::FileInfoV3;
 using pellora::Session;
 using pellora::test::DoviStoredFile;
 using pellora::test::DoviStores;
+using pellora::test::failureText;
 using pellora::test::fileContent;
+using pellora::test::putAuth;
 using pellora::test::readBinaryFile;
 using pellora::test::RecordedRequest;
 using pellora::test::sha1HexOf;
 using pellora::test::StandInAnswer;
 using pellora::test::StandInFault;
 using pellora::test::StandInService;
+using pellora::test::stepAuth;
 using pellora::test::writeBinaryFile;
 using pellora::test::replies::qt;
 
@@ -73,63 +77,13 @@ constexpr char kRvKey[] = "00112233445566778899aabbccddeeff";
 constexpr char kGroup[] = "5";
 constexpr long long kKiB = 1024;
 
-class Contexts : public pellora::INimbAccountContext, public pellora::INimbDoviContext {
-public:
-    Contexts(std::string account, std::string dovi) : account_(std::move(account)), dovi_(std::move(dovi)) {}
-    const char* getAccountServer() override { return account_.c_str(); }
-    const char* getDoviServer() override { return dovi_.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getSecurityDocServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-
-private:
-    std::string account_;
-    std::string dovi_;
-};
-
-// The host program as the usage events name it.
-class HostContext : public pellora::INimbContext {
-public:
-    explicit HostContext(std::string platformUid = "pc-suite") : platformUid_(std::move(platformUid)) {}
-    const char* getPlatform() override { return "linux-x64"; }
-    const char* getLanguage() override { return "en-US"; }
-    const char* getAppName() override { return "writer"; }
-    const char* getAppVersion() override { return "11.2.0"; }
-    const char* getAppChannel() override { return nullptr; }
-    const char* getDeviceId() override { return "device-0042"; }
-    const char* getDeviceName() override { return nullptr; }
-    const char* getDeviceType() override { return "pc"; }
-    const char* getReservedValue() override { return nullptr; }
-    const char* getClientVersion() override { return nullptr; }
-    const char* getUserAgentCookie() override { return nullptr; }
-    const char* getAppPlatformUId() override { return platformUid_.c_str(); }
-
-private:
-    std::string platformUid_;
-};
-
 // What reaches a host's transfer callback: the outcome once, every progress report, and a cancel
 // the host asks for once a given number of bytes went (or before the transfer starts).
-class Outcome {
+class Outcome : public pellora::test::KitAnswer {
 public:
-    std::string wait() {
-        std::unique_lock<std::mutex> lock(lock_);
-        // The transfers are small; a minute is room for a slow machine, never a pace.
-        if (!changed_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) {
-            return "no answer";
-        }
-        return outcome_;
-    }
-    void finish(const std::string& outcome) {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (done_) {
-            outcome_ = "answered twice";
-        } else {
-            outcome_ = outcome;
-        }
-        done_ = true;
-        changed_.notify_all();
-    }
+    // The transfers are small; a minute is room for a slow machine, never a pace.
+    Outcome() : KitAnswer(std::chrono::minutes(1)) {}
+
     void record(double done) {
         std::lock_guard<std::mutex> guard(lock_);
         rising_ = rising_ && done > last_;
@@ -147,17 +101,10 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    std::string outcome_;
     bool rising_ = true;
     double last_ = -1;
     int reports_ = 0;
 };
-
-std::string failureText(int code, const std::string& result, const std::string& message) {
-    return "failed " + std::to_string(code) + " " + result + ": " + message;
-}
 
 template <typename Result>
 class TransferCallback : public Result, public pellora::INimbProcessCallback {
@@ -198,22 +145,6 @@ public:
     Record record;
 };
 
-QJsonObject putAuth(const pellora::TQ7UploadAuthInfo& info) {
-    return QJsonObject{{"upload_url", qt(info.upload_url)},
-                       {"authorization", qt(info.authorization)},
-                       {"bucket_name", qt(info.bucket_name)},
-                       {"object_key", qt(info.object_key)},
-                       {"date", qt(info.date)},
-                       {"content_type", qt(info.content_type)},
-                       {"x-tqs-newfilename-in-body", false}};
-}
-
-QJsonObject stepAuth(const pellora::Tq7BlockUploadInfo& step) {
-    return QJsonObject{{"authorization", qt(step.authorization)}, {"bucket_name", qt(step.bucket_name)},
-                       {"content_type", qt(step.content_type)},   {"date", qt(step.date)},
-                       {"object_key", qt(step.object_key)},       {"url", qt(step.url)}};
-}
-
 class FileTransferEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -252,27 +183,22 @@ protected:
                                   << registry.toStdString() << "\n";
         setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
 
-        library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        auto getModule = reinterpret_cast<pellora::INimbModule* (*)()>(dlsym(library_, "GetNimbModule"));
-        ASSERT_NE(getModule, nullptr);
-        module_ = getModule();
-        pellora::INimbConfig* config = module_->getConfig();
-        config->setWorkFolder(folder_->filePath("work").toStdString());
+        kit_ = new pellora::test::KitHost(PELLORA_LIBRARY_PATH);
+        module_ = kit_->module();
+        ASSERT_NE(module_, nullptr) << kit_->failure();
+        pellora::INimbConfig* config = kit_->start(folder_->filePath("work").toStdString());
         config->setLogLevel(0);
         // Events switched on before the host names itself: the events still carry the name.
         config->setInfoCollectEnabled(usage_ != nullptr);
         if (usage_) {
             // One sender thread, so the events reach the server in the order they were sent.
             config->setThreadCount(pellora::INimbConfig::kBackgroundPool, 1);
-            hostContext_ = new std::shared_ptr<HostContext>(std::make_shared<HostContext>());
-            config->setContext(*hostContext_);
+            kit_->setIdentity(hostIdentity());
         }
-        contexts_ = new std::shared_ptr<Contexts>(
-            std::make_shared<Contexts>(accountService_->url(), documents_->url()));
-        config->setAccountContext(*contexts_);
-        config->setDoviContext(*contexts_);
-        session_ = new Session(signIn());
+        kit_->setServers(accountService_->url(), documents_->url());
+        const pellora::test::KitSignin signin = kit_->signIn(kAccount, kPassword, std::chrono::minutes(1));
+        EXPECT_EQ(signin.outcome, "signed in");
+        session_ = new Session(signin.session);
         dovi_facade_ = module_->createDovi().release();
         fileFacade_ = module_->createFile().release();
     }
@@ -280,16 +206,9 @@ protected:
     static void TearDownTestSuite() {
         delete fileFacade_;
         delete dovi_facade_;
-        if (module_ != nullptr) {
-            module_->release();
-        }
-        if (library_ != nullptr) {
-            dlclose(library_);
-        }
+        delete kit_;
+        kit_ = nullptr;
         delete session_;
-        delete contexts_;
-        delete hostContext_;
-        hostContext_ = nullptr;
         delete documents_;
         delete drive_;
         delete accountService_;
@@ -319,27 +238,12 @@ protected:
         return documentsAreDrive_ ? "drive=127.0.0.1:" + std::to_string(documents_->port()) + "\n" : "";
     }
 
-    static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
-
-    static Session signIn() {
-        std::unique_ptr<pellora::INimbAccount> account = module_->createAccount();
-        struct SigninCallback : pellora::INimbCallback<Session> {
-            bool isCanceled() override { return false; }
-            void onSuccessed(const Session& s) override {
-                session = s;
-                outcome.finish("signed in");
-            }
-            void onFailed(int code, const std::string& result, const std::string& message) override {
-                outcome.finish(failureText(code, result, message));
-            }
-            Session session;
-            Outcome outcome;
-        };
-        auto callback = std::make_shared<SigninCallback>();
-        account->getLoginApi()->signin(kAccount, kPassword, callback);
-        EXPECT_EQ(callback->outcome.wait(), "signed in");
-        return callback->session;
+    // The host program as the usage events name it.
+    static pellora::test::HostIdentity hostIdentity(const std::string& platformUId = "pc-suite") {
+        return {"writer", "11.2.0", "device-0042", platformUId};
     }
+
+    static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
 
     // Stores as the service names them, with the upload of "bigtq7_tq7" going to chosen.
     static DoviStores stores(const std::string& chosen) {
@@ -449,9 +353,8 @@ protected:
     static pellora::test::QiNiuStandIn* qiniu_;
     static pellora::test::RvStandIn* rv_;
     static pellora::test::NginxServer* nginx_;
-    static void* library_;
+    static pellora::test::KitHost* kit_;
     static pellora::INimbModule* module_;
-    static std::shared_ptr<Contexts>* contexts_;
     static Session* session_;
     static pellora::INimbDovi* dovi_facade_;
     static pellora::INimbFile* fileFacade_;
@@ -459,7 +362,6 @@ protected:
     static bool documentsAreDrive_;
     // The usage-event server; none unless a fixture set it.
     static StandInService* usage_;
-    static std::shared_ptr<HostContext>* hostContext_;
 };
 
 QTemporaryDir* FileTransferEndToEnd::folder_ = nullptr;
@@ -475,16 +377,14 @@ pellora::test::Tq7SigningStandIn* FileTransferEndToEnd::signer_ = nullptr;
 pellora::test::QiNiuStandIn* FileTransferEndToEnd::qiniu_ = nullptr;
 pellora::test::RvStandIn* FileTransferEndToEnd::rv_ = nullptr;
 pellora::test::NginxServer* FileTransferEndToEnd::nginx_ = nullptr;
-void* FileTransferEndToEnd::library_ = nullptr;
+pellora::test::KitHost* FileTransferEndToEnd::kit_ = nullptr;
 pellora::INimbModule* FileTransferEndToEnd::module_ = nullptr;
-std::shared_ptr<Contexts>* FileTransferEndToEnd::contexts_ = nullptr;
 Session* FileTransferEndToEnd::session_ = nullptr;
 pellora::INimbDovi* FileTransferEndToEnd::dovi_facade_ = nullptr;
 pellora::INimbFile* FileTransferEndToEnd::fileFacade_ = nullptr;
 std::string FileTransferEndToEnd::proxyAddress_;
 bool FileTransferEndToEnd::documentsAreDrive_ = false;
 StandInService* FileTransferEndToEnd::usage_ = nullptr;
-std::shared_ptr<HostContext>* FileTransferEndToEnd::hostContext_ = nullptr;
 
 // Sizes around the stores' block and part boundaries, kept small.
 struct StoreRow {
@@ -1141,10 +1041,8 @@ TEST_F(FileTransferUsageEvents, AnUploadAndADownloadReachTheUsageServerInOrder) 
 TEST_F(FileTransferUsageEvents, EventsThatCannotBePackedAreDroppedAndTheTransfersGoOn) {
     files_->setStores(stores("tq7"));
     const size_t before = transferEvents().size();
-    pellora::INimbConfig* config = module_->getConfig();
     // A host whose platform id is none the kit knows: no event of its can be packed.
-    const auto misnamed = std::make_shared<HostContext>("Pc-Suite");
-    config->setContext(misnamed);
+    kit_->setIdentity(hostIdentity("Pc-Suite"));
     const std::string bytes = fileContent(60 * kKiB, 131);
     const std::string source = local("unreported-source");
     writeBinaryFile(source, bytes);
@@ -1160,7 +1058,7 @@ TEST_F(FileTransferUsageEvents, EventsThatCannotBePackedAreDroppedAndTheTransfer
 
     // Named again, the host's next upload is reported. Events go out one at a time in the order
     // fired, so the dropped ones would have arrived first.
-    config->setContext(*hostContext_);
+    kit_->setIdentity(hostIdentity());
     auto again = std::make_shared<UploadCallback<FileInfo>>();
     ASSERT_EQ(uploadV1(source, "7961", again), "done");
     const std::vector<std::string> upload = {
