@@ -12,20 +12,19 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "BenchTools.h"
 #include "core/transport/NetworkSettings.h"
 #include "pellora/INimbModule.h"
-#include "pellora/INimbProcessCallback.h"
 #include "support/AccountStandIn.h"
 #include "support/DoviFileStandIn.h"
 #include "support/DoviStandIn.h"
+#include "support/KitAnswer.h"
+#include "support/KitHost.h"
 #include "support/NginxServer.h"
 #include "support/PeerProcess.h"
 #include "support/StandInService.h"
@@ -45,83 +44,6 @@ constexpr char kAccount[] = "bench@pellora.test";
 constexpr char kPassword[] = "bench parcel";
 constexpr char kBucket[] = "bench";
 
-class Contexts : public INimbAccountContext, public INimbDoviContext {
-public:
-    Contexts(std::string account, std::string dovi) : account_(std::move(account)), dovi_(std::move(dovi)) {}
-    const char* getAccountServer() override { return account_.c_str(); }
-    const char* getDoviServer() override { return dovi_.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getSecurityDocServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-
-private:
-    std::string account_;
-    std::string dovi_;
-};
-
-// The kit's answer, waited for: "ok" or the failure.
-class Answer {
-public:
-    void set(std::string text) {
-        std::lock_guard<std::mutex> guard(lock_);
-        text_ = std::move(text);
-        done_ = true;
-        changed_.notify_all();
-    }
-    std::string wait() {
-        std::unique_lock<std::mutex> lock(lock_);
-        changed_.wait(lock, [this] { return done_; });
-        return text_;
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    std::string text_;
-};
-
-std::string failure(int code, const std::string& result, const std::string& message) {
-    return "failed " + std::to_string(code) + " " + result + ": " + message;
-}
-
-struct Signin : INimbCallback<Session> {
-    bool isCanceled() override { return false; }
-    void onSuccessed(const Session& s) override {
-        session = s;
-        answer.set("ok");
-    }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        answer.set(failure(code, result, message));
-    }
-    Session session;
-    Answer answer;
-};
-
-struct Upload : INimbCallback<FileInfo>, INimbProcessCallback {
-    bool isCanceled() override { return false; }
-    void onSuccessed(const FileInfo& file) override {
-        fileId = file.fileid;
-        answer.set("ok");
-    }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        answer.set(failure(code, result, message));
-    }
-    void onProgress(double, double) override {}
-    std::string fileId;
-    Answer answer;
-};
-
-struct Download : INimbCallbackVoid, INimbProcessCallback {
-    bool isCanceled() override { return false; }
-    void onSuccessed() override { answer.set("ok"); }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        answer.set(failure(code, result, message));
-    }
-    void onProgress(double, double) override {}
-    Answer answer;
-};
-
 // The peers, the kit signed in, and the tools.
 class Bench {
 public:
@@ -134,31 +56,31 @@ public:
 
     // Uploads the files at once through the kit; the ids, "" for a failed one.
     std::vector<std::string> upload(const std::vector<std::string>& paths) {
-        std::vector<std::shared_ptr<Upload>> uploads;
+        std::vector<std::shared_ptr<test::TransferAnswer<FileInfo>>> uploads;
         for (size_t i = 0; i < paths.size(); ++i) {
-            uploads.push_back(std::make_shared<Upload>());
+            uploads.push_back(std::make_shared<test::TransferAnswer<FileInfo>>());
             file_->uploadRoamingFile(session_, "", "0", "file" + std::to_string(i) + ".bin", "7001", "",
                                      paths[i], uploads.back());
         }
         std::vector<std::string> ids;
         for (auto& upload : uploads) {
             const std::string outcome = upload->answer.wait();
-            if (outcome != "ok") {
+            if (outcome != "done") {
                 std::printf("kit upload %s\n", outcome.c_str());
             }
-            ids.push_back(outcome == "ok" ? upload->fileId : std::string());
+            ids.push_back(outcome == "done" ? upload->value.fileid : std::string());
         }
         return ids;
     }
 
     bool download(const std::string& id, const std::string& target) {
-        auto download = std::make_shared<Download>();
+        auto download = std::make_shared<test::DownloadAnswer>();
         file_->downloadCloudFile(session_, id, target, download);
         const std::string outcome = download->answer.wait();
-        if (outcome != "ok") {
+        if (outcome != "done") {
             std::printf("kit download %s\n", outcome.c_str());
         }
-        return outcome == "ok";
+        return outcome == "done";
     }
 
     std::vector<std::string> curlPut(const std::string& path, const std::string& name) const {
@@ -289,8 +211,8 @@ void benchTogether(Bench& bench, long long mebibytes) {
     for (int round = 0; round < kRuns; ++round) {
         std::vector<std::vector<std::string>> commands;
         for (int i = 0; i < kTogether; ++i) {
-            commands.push_back(
-                {"/bin/sh", "-c", "\"$0\" \"$1\" >/dev/null && shift && exec \"$@\"", bench.sha1sumProgram()});
+            commands.push_back({"/bin/sh", "-c", "\"$0\" \"$1\" >/dev/null && shift && exec \"$@\"",
+                                bench.sha1sumProgram()});
             const std::vector<std::string> put = bench.curlPut(paths[i], "pair" + std::to_string(i) + ".bin");
             commands.back().push_back(paths[i]);
             commands.back().insert(commands.back().end(), put.begin(), put.end());
@@ -359,31 +281,21 @@ int main(int argc, char** argv) {
                                      {"account/access_id", kAccessId},
                                      {"account/secret_key", kSecretKey},
                                      {"tls/ca_bundle", test::TestCa::instance().caFile()}});
-    INimbModule* module = GetNimbModule();
-    INimbConfig* config = module->getConfig();
-    config->setWorkFolder(folder.filePath("work").toStdString());
+    test::KitHost kit(GetNimbModule);
+    INimbConfig* config = kit.start(folder.filePath("work").toStdString());
     config->setLogLevel(0);
     config->setInfoCollectEnabled(false);
-    auto contexts = std::make_shared<Contexts>(accountService.url(), documents.url());
-    config->setAccountContext(contexts);
-    config->setDoviContext(contexts);
-    int status = 0;
-    {
-        auto signin = std::make_shared<Signin>();
-        module->createAccount()->getLoginApi()->signin(kAccount, kPassword, signin);
-        const std::string signedIn = signin->answer.wait();
-        if (signedIn != "ok") {
-            std::fprintf(stderr, "file_transfer_bench: sign-in %s\n", signedIn.c_str());
-            status = 1;
-        } else {
-            std::printf("load averages at start: %s\n", loadAverages().c_str());
-            Bench bench(store, folder.path().toStdString(), *module, signin->session);
-            benchUpload(bench, large);
-            benchDownload(bench, large);
-            benchTogether(bench, each);
-            std::printf("load averages at end: %s\n", loadAverages().c_str());
-        }
+    kit.setServers(accountService.url(), documents.url());
+    const test::KitSignin signin = kit.signIn(kAccount, kPassword, test::KitAnswer::kNoLimit);
+    if (signin.outcome != "signed in") {
+        std::fprintf(stderr, "file_transfer_bench: sign-in %s\n", signin.outcome.c_str());
+        return 1;
     }
-    module->release();
-    return status;
+    std::printf("load averages at start: %s\n", loadAverages().c_str());
+    Bench bench(store, folder.path().toStdString(), *kit.module(), signin.session);
+    benchUpload(bench, large);
+    benchDownload(bench, large);
+    benchTogether(bench, each);
+    std::printf("load averages at end: %s\n", loadAverages().c_str());
+    return 0;
 }

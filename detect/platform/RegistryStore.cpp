@@ -1,6 +1,6 @@
 #include "platform/RegistryStore.h"
 
-#include "platform/IniQuotedTexts.h"
+#include "core/platform/IniQuotedTexts.h"
 
 #include <QDir>
 #include <QFileInfo>

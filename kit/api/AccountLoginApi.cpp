@@ -4,14 +4,6 @@
 
 namespace pellora {
 
-namespace {
-
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPost = SignReqBuilder::kPost;
-constexpr int kDelete = SignReqBuilder::kDelete;
-
-}  // namespace
-
 AccountLoginApi::AccountLoginApi() = default;
 
 AccountLoginApi::~AccountLoginApi() = default;

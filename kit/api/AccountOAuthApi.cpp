@@ -4,8 +4,6 @@ namespace pellora {
 
 namespace {
 
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPost = SignReqBuilder::kPost;
 constexpr Addresses kAddressList = Addresses::kAddressList;
 
 }  // namespace

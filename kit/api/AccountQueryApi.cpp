@@ -9,8 +9,6 @@ namespace pellora {
 
 namespace {
 
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPost = SignReqBuilder::kPost;
 constexpr Addresses kAddressList = Addresses::kAddressList;
 
 // The avatar upload token; a failure to read it names the answer.

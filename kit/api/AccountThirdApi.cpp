@@ -2,13 +2,6 @@
 
 namespace pellora {
 
-namespace {
-
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPost = SignReqBuilder::kPost;
-
-}  // namespace
-
 AccountThirdApi::AccountThirdApi() = default;
 
 AccountThirdApi::~AccountThirdApi() = default;

@@ -2,13 +2,6 @@
 
 namespace pellora {
 
-namespace {
-
-constexpr int kPut = SignReqBuilder::kPut;
-constexpr int kPost = SignReqBuilder::kPost;
-
-}  // namespace
-
 AccountUpdateApi::AccountUpdateApi() = default;
 
 AccountUpdateApi::~AccountUpdateApi() = default;

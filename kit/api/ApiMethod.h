@@ -26,13 +26,19 @@ inline Addresses addressesFor(bool useIpList) {
     return useIpList ? Addresses::kAddressList : Addresses::kHost;
 }
 
+// The request methods as the API methods name them: call(&session, kGet).
+constexpr int kGet = SignReqBuilder::kGet;
+constexpr int kPut = SignReqBuilder::kPut;
+constexpr int kPost = SignReqBuilder::kPost;
+constexpr int kDelete = SignReqBuilder::kDelete;
+
 // The name of the header that carries a plain session id.
 constexpr char kSessionHeaderName[] = "JOV-Sid";
 
 // One API call in the making: it owns the builder until the call ends, so nothing leaks when
 // filling or building throws, and the adapter it makes goes straight to the task. A method reads
 //
-//     call(SignReqBuilder::kGet).path("/api/v3/authed/users").query("ssid", ticket)
+//     call(kGet).path("/api/v3/authed/users").query("ssid", ticket)
 //         .submitRecord(std::move(callback), Addresses::kAddressList);
 //
 // Caller texts never change which resource a request reaches: ids become one percent-encoded path

@@ -220,6 +220,18 @@ bool DoviFileStandIn::findFile(const std::string& id, DoviStoredFile& out) const
     return true;
 }
 
+bool DoviFileStandIn::takeS3Upload(const std::string& userId, const std::string& groupId,
+                                   const std::string& parentId, const std::string& name, DoviS3Upload& out) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = s3Uploads_.find({userId, groupId, parentId, name});
+    if (found == s3Uploads_.end()) {
+        return false;
+    }
+    out = found->second;
+    s3Uploads_.erase(found);
+    return true;
+}
+
 QJsonArray DoviFileStandIn::blocksOf(const std::string& fileMeta) const {
     std::lock_guard<std::mutex> guard(lock_);
     const auto found = plannedBlocks_.find(fileMeta);
@@ -228,7 +240,9 @@ QJsonArray DoviFileStandIn::blocksOf(const std::string& fileMeta) const {
 
 void DoviFileStandIn::addUploadRoutes(DoviStandIn& dovi, StandInService& documents) {
     dovi.serve(documents, "POST", "/api/files/upload/univ_request",
-               [this](const RecordedRequest& request, const StandInSession&) { return univUpload(request); });
+               [this](const RecordedRequest& request, const StandInSession& session) {
+                   return univUpload(request, session);
+               });
     dovi.serve(documents, "POST", "/api/files/upload/tq7_block",
                [this](const RecordedRequest& request, const StandInSession&) { return tq7Block(request); });
     dovi.serve(
@@ -266,7 +280,7 @@ void DoviFileStandIn::addUploadRoutes(DoviStandIn& dovi, StandInService& documen
                });
 }
 
-StandInAnswer DoviFileStandIn::univUpload(const RecordedRequest& request) {
+StandInAnswer DoviFileStandIn::univUpload(const RecordedRequest& request, const StandInSession& session) {
     const QJsonObject sent = body(request);
     const std::string wrong = checkMembers(sent,
                                            {{"store", Kind::kText},
@@ -315,6 +329,13 @@ StandInAnswer DoviFileStandIn::univUpload(const RecordedRequest& request) {
     if (!s.proposedName.empty()) {
         info.insert("exist_fname", true);
         info.insert("fname", qt(s.proposedName));
+    }
+    if (store == "s3") {
+        // The commit names the file by the name the answer gives it.
+        const std::string name = s.proposedName.empty() ? text(sent, "name") : s.proposedName;
+        std::lock_guard<std::mutex> guard(lock_);
+        s3Uploads_[{session.userId, text(sent, "groupid"), text(sent, "parentid"), name}] =
+            DoviS3Upload{s.s3Bucket, key, key, number(sent, "size")};
     }
     return replies::object(QJsonObject{{"exist", s.exist}, {"uploadinfo", info}});
 }

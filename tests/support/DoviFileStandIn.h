@@ -36,6 +36,9 @@ struct DoviStores {
     std::string s3Bucket = "pellora-files";
     long long s3Expires = 4102444800;
     std::string s3Url = "https://s3.example.test";
+    // The ETag the S3-style store serves for an object, unquoted; "" when it holds none. A V3 commit
+    // after an S3 upload names the object by it; unset, such a commit is refused.
+    std::function<std::string(const std::string& bucket, const std::string& key)> s3ETag;
 
     // TQ7: the store's address (bucket and object key are appended) and what the service signs its
     // requests with; the stand-in signs nothing, so this text is handed out as it is.
@@ -73,6 +76,15 @@ struct DoviStoredFile {
     QJsonArray blocks;
 };
 
+// An upload to the S3-style store that the service granted and that awaits its commit.
+struct DoviS3Upload {
+    std::string bucket;
+    std::string key;
+    // The file as the upload request described it.
+    std::string sha1;
+    long long size = 0;
+};
+
 // The cloud-document service's V1 file routes, beside the routes of a DoviStandIn and checked the
 // same way (every request signed with a live session's key pair). Ids are texts. Upload requests
 // answer the credentials of the store DoviStores picks; commits remember the committed file, and
@@ -92,6 +104,10 @@ public:
     void addFile(const std::string& id, const DoviStoredFile& file);
     // The file committed or added under id; false when there is none.
     bool findFile(const std::string& id, DoviStoredFile& out) const;
+    // Takes the S3 upload granted to the user for a file of that name in that group ("" for none)
+    // and parent; false when there is none.
+    bool takeS3Upload(const std::string& userId, const std::string& groupId, const std::string& parentId,
+                      const std::string& name, DoviS3Upload& out);
 
 private:
     using Reply = DoviStandIn::Reply;
@@ -101,7 +117,7 @@ private:
     void addDownloadRoutes(DoviStandIn& dovi, StandInService& documents);
     void addFileRoutes(DoviStandIn& dovi, StandInService& documents);
 
-    StandInAnswer univUpload(const RecordedRequest& request);
+    StandInAnswer univUpload(const RecordedRequest& request, const StandInSession& session);
     StandInAnswer tq7Block(const RecordedRequest& request) const;
     StandInAnswer blockUpload(const RecordedRequest& request);
     // Remembers a committed file under id and answers its record.
@@ -117,6 +133,8 @@ private:
     DoviStores stores_;
     std::map<std::string, DoviStoredFile> files_;
     std::map<std::string, QJsonArray> plannedBlocks_;
+    // By user, group, parent and name.
+    std::map<std::vector<std::string>, DoviS3Upload> s3Uploads_;
     std::atomic<long long> nextId_{7000};
 };
 

@@ -58,6 +58,11 @@ StandInAnswer DoviV3TransferStandIn::commit(const RecordedRequest& request, cons
     file.sha1 = sha1;
     file.key = sha1;
     file.size = sent.value("size").toVariant().toLongLong();
+    if (store == "s3") {
+        if (const std::string wrong = s3File(request, session, file); !wrong.empty()) {
+            return replies::failure(400, "InvalidArgument", wrong);
+        }
+    }
     const long long id = ++nextId_;
     files_.addFile(std::to_string(id), file);
     const QJsonObject person{
@@ -76,7 +81,7 @@ StandInAnswer DoviV3TransferStandIn::commit(const RecordedRequest& request, cons
                              {"ctime", 1700000000},
                              {"mtime", 1700000100},
                              {"fver", 1},
-                             {"fsha", qt(sha1)},
+                             {"fsha", qt(file.sha1)},
                              {"storeid", qt(file.key)},
                              {"deleted", false},
                              {"creator", person},
@@ -84,6 +89,31 @@ StandInAnswer DoviV3TransferStandIn::commit(const RecordedRequest& request, cons
                              {"store", 3},
                              {"user_acl", acl}};
     return replies::object(record);
+}
+
+std::string DoviV3TransferStandIn::s3File(const RecordedRequest& request, const StandInSession& session,
+                                          DoviStoredFile& file) {
+    QJsonObject sent;
+    replies::bodyObject(request, sent);
+    DoviS3Upload upload;
+    if (!files_.takeS3Upload(session.userId, replies::pathSegment(request, 3), text(sent, "parentid"),
+                             text(sent, "name"), upload)) {
+        return "no S3 upload was granted for " + text(sent, "name");
+    }
+    if (file.size != upload.size) {
+        return "the size is not the size the upload was granted for";
+    }
+    const DoviStores stores = files_.stores();
+    const std::string etag = stores.s3ETag ? stores.s3ETag(upload.bucket, upload.key) : std::string();
+    if (etag.empty()) {
+        return "the store holds no object " + upload.key;
+    }
+    if (file.sha1 != etag) {
+        return "sha1 must be the ETag the store gave the object";
+    }
+    file.key = upload.key;
+    file.sha1 = upload.sha1;
+    return std::string();
 }
 
 StandInAnswer DoviV3TransferStandIn::download(const std::string& id) const {

@@ -1,9 +1,12 @@
 #include "support/LogCapture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 
 #include "core/config/NimbConfig.h"
+#include "core/logging/DefaultDumpHandlerImpl.h"
 #include "core/logging/InnerLogTaskManager.h"
 #include "core/logging/TaskLog.h"
 
@@ -82,6 +85,14 @@ std::string LogCapture::blockContaining(const std::string& text) const {
         }
     }
     return std::string();
+}
+
+std::string LogCapture::dumpInTask(unsigned id, const ReqResDumper::Exchange& exchange) {
+    beginTaskLog(id, "task_dovi", false);
+    DefaultDumpHandlerImpl().dump(exchange);
+    endTaskLog();
+    EXPECT_TRUE(sync());
+    return blockContaining("-->task [" + std::to_string(id) + "]");
 }
 
 int LogCapture::maxConcurrentWrites() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/logging/NimbLogTask.h"
+#include "core/logging/ReqResDumper.h"
 
 namespace pellora::test {
 
@@ -27,6 +28,9 @@ public:
     std::vector<std::string> blocks() const;
     // The first block holding text; "" when none.
     std::string blockContaining(const std::string& text) const;
+    // The block the request dump of exchange leaves in a task log of its own (task_dovi) with that id,
+    // once written; a failed sync fails the test.
+    std::string dumpInTask(unsigned id, const ReqResDumper::Exchange& exchange);
     // Most write calls that overlapped in time.
     int maxConcurrentWrites() const;
 

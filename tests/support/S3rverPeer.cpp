@@ -1,5 +1,7 @@
 #include "support/S3rverPeer.h"
 
+#include <httplib.h>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -75,6 +77,21 @@ std::string S3rverPeer::endpoint() const {
 
 std::string S3rverPeer::pathUrl(const std::string& bucket, const std::string& key) const {
     return "https://127.0.0.1:" + std::to_string(port_) + "/" + bucket + "/" + key;
+}
+
+std::string S3rverPeer::etag(const std::string& bucket, const std::string& key) const {
+    httplib::SSLClient client("127.0.0.1", port_);
+    client.set_ca_cert_path(TestCa::instance().caFile().c_str());
+    client.enable_server_certificate_verification(true);
+    const httplib::Result answer = client.Head("/" + bucket + "/" + key);
+    if (!answer || answer->status != 200) {
+        return std::string();
+    }
+    std::string value = answer->get_header_value("ETag");
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
 }
 
 std::string S3rverPeer::objectFile(const std::string& bucket, const std::string& key) const {

@@ -33,6 +33,9 @@ public:
     std::string endpoint() const;
     // "https://127.0.0.1:port/bucket/key" (path style).
     std::string pathUrl(const std::string& bucket, const std::string& key) const;
+    // The ETag s3rver serves for an object (an anonymous HEAD), without its quotes; "" when it holds
+    // no such object.
+    std::string etag(const std::string& bucket, const std::string& key) const;
     // Where s3rver keeps the bytes of a stored object; the file is absent for no object.
     std::string objectFile(const std::string& bucket, const std::string& key) const;
     // Unfinished multipart uploads of the bucket (their folders).

@@ -9,7 +9,27 @@
 
 #include <utility>
 
+#include "support/StandInReplies.h"
+
 namespace pellora::test {
+
+using replies::qt;
+
+QJsonObject putAuth(const TQ7UploadAuthInfo& info) {
+    return QJsonObject{{"upload_url", qt(info.upload_url)},
+                       {"authorization", qt(info.authorization)},
+                       {"bucket_name", qt(info.bucket_name)},
+                       {"object_key", qt(info.object_key)},
+                       {"date", qt(info.date)},
+                       {"content_type", qt(info.content_type)},
+                       {"x-tqs-newfilename-in-body", false}};
+}
+
+QJsonObject stepAuth(const Tq7BlockUploadInfo& step) {
+    return QJsonObject{{"authorization", qt(step.authorization)}, {"bucket_name", qt(step.bucket_name)},
+                       {"content_type", qt(step.content_type)},   {"date", qt(step.date)},
+                       {"object_key", qt(step.object_key)},       {"url", qt(step.url)}};
+}
 
 std::string s3V2Signature(const std::string& secret, const std::string& stringToSign) {
     const QByteArray mac = QMessageAuthenticationCode::hash(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ namespace pellora::test {
 std::string s3V2Signature(const std::string& secret, const std::string& stringToSign);
 // The current time as an HTTP date, made with Qt.
 std::string httpDateOfNow();
+
+// A signature as the document service hands it out: the put_auth object of an upload request's
+// answer, and the uploadinfo object of a multipart step.
+QJsonObject putAuth(const TQ7UploadAuthInfo& info);
+QJsonObject stepAuth(const Tq7BlockUploadInfo& step);
 
 // Plays the document service's part in TQ7 uploads through an S3-style store such as s3rver: signs
 // a single PUT, the start of a multipart upload and each of its steps (path-style URLs below

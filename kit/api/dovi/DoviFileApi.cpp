@@ -9,11 +9,6 @@ namespace pellora {
 
 namespace {
 
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPut = SignReqBuilder::kPut;
-constexpr int kPost = SignReqBuilder::kPost;
-constexpr int kDelete = SignReqBuilder::kDelete;
-
 // The V1 service's block flag: "1" or "0".
 long blocksFlag(bool blocks) {
     return blocks ? 1L : 0L;

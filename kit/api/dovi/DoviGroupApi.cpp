@@ -7,11 +7,6 @@ namespace pellora {
 
 namespace {
 
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPut = SignReqBuilder::kPut;
-constexpr int kPost = SignReqBuilder::kPost;
-constexpr int kDelete = SignReqBuilder::kDelete;
-
 // The optional query of a file list.
 ApiMethod& fileListQuery(ApiMethod& method, const std::string& filter, const long long* offset,
                          const long long* count, const std::string& orderBy, const std::string& order) {

@@ -10,11 +10,6 @@ IDoviLightlinkApi::~IDoviLightlinkApi() = default;
 
 namespace {
 
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPut = SignReqBuilder::kPut;
-constexpr int kPost = SignReqBuilder::kPost;
-constexpr int kDelete = SignReqBuilder::kDelete;
-
 // The member that asks for a link without access code, or clears the code: an empty text.
 const char* emptyChkcodeIf(bool wanted) {
     return wanted ? "" : nullptr;

@@ -4,15 +4,6 @@
 
 namespace pellora {
 
-namespace {
-
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPut = SignReqBuilder::kPut;
-constexpr int kPost = SignReqBuilder::kPost;
-constexpr int kDelete = SignReqBuilder::kDelete;
-
-}  // namespace
-
 DoviRoamingApi::DoviRoamingApi() = default;
 
 DoviRoamingApi::~DoviRoamingApi() = default;

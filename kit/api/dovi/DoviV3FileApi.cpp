@@ -6,14 +6,6 @@ IDoviV3FileApi::IDoviV3FileApi() = default;
 IDoviV3FileApi::IDoviV3FileApi(const IDoviV3FileApi&) = default;
 IDoviV3FileApi::~IDoviV3FileApi() = default;
 
-namespace {
-
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPut = SignReqBuilder::kPut;
-constexpr int kPost = SignReqBuilder::kPost;
-
-}  // namespace
-
 DoviV3FileApi::DoviV3FileApi() = default;
 
 DoviV3FileApi::~DoviV3FileApi() = default;

@@ -8,11 +8,6 @@ namespace pellora {
 
 namespace {
 
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPut = SignReqBuilder::kPut;
-constexpr int kPost = SignReqBuilder::kPost;
-constexpr int kDelete = SignReqBuilder::kDelete;
-
 // The one "ignore" value two flags make; null for neither.
 const char* ignoredGroups(bool temporary, bool special) {
     if (temporary && special) {

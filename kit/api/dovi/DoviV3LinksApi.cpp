@@ -8,11 +8,6 @@ IDoviV3LinksApi::~IDoviV3LinksApi() = default;
 
 namespace {
 
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPut = SignReqBuilder::kPut;
-constexpr int kPost = SignReqBuilder::kPost;
-constexpr int kDelete = SignReqBuilder::kDelete;
-
 const char* membersIf(bool withMembers) {
     return withMembers ? "members" : nullptr;
 }

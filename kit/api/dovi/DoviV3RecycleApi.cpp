@@ -8,14 +8,6 @@ IDoviV3RecycleApi::IDoviV3RecycleApi() = default;
 IDoviV3RecycleApi::IDoviV3RecycleApi(const IDoviV3RecycleApi&) = default;
 IDoviV3RecycleApi::~IDoviV3RecycleApi() = default;
 
-namespace {
-
-constexpr int kGet = SignReqBuilder::kGet;
-constexpr int kPost = SignReqBuilder::kPost;
-constexpr int kDelete = SignReqBuilder::kDelete;
-
-}  // namespace
-
 // The paths are the service's own, spelling included: "destory", and "recycle" in the singular for
 // a group's bin and for one file.
 

@@ -28,16 +28,6 @@ std::string orUnknown(const std::string& text) {
 // The collect flags of a sign-in, whose outcome is reported as a usage event.
 constexpr int kLoginCollectFlags = 0x1 | 0x8;
 
-// A usage event must not turn the task's outcome around or leave the pool thread: when it cannot
-// be sent (an invalid platform id, which the sender has logged) it is dropped.
-template <typename Fire>
-void fireLoginEvent(Fire fire) {
-    try {
-        fire();
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 NimbTaskEcho::NimbTaskEcho() : startMs_(nowMs()) {}
@@ -87,18 +77,16 @@ void NimbTaskEcho::onException(const NimbException& exception, int collectFlags)
         log("}-", kLogInfo);
     }
     if ((collectFlags & kLoginCollectFlags) != 0) {
-        fireLoginEvent([&] {
-            if (!errorClass(exception).empty()) {
-                collectLoginFail(startMs_, exception);
-            }
-        });
+        if (!errorClass(exception).empty()) {
+            collectLoginFail(startMs_, exception);
+        }
     }
 }
 
 void NimbTaskEcho::onEnd(bool ok, int collectFlags) {
     endTaskLog();
     if (ok && (collectFlags & kLoginCollectFlags) != 0) {
-        fireLoginEvent([&] { collectLoginSuccess(startMs_); });
+        collectLoginSuccess(startMs_);
     }
 }
 

@@ -11,8 +11,8 @@ class NimbException;
 // One builder per usage event: each makes the event's fields and hands them to the process-wide
 // sender (NimbInfoCollectBase). Paths are sent as the MD5 of the path; startMs is a clock reading
 // (clockReadingMs) taken when the step began; proxyAddress is the proxy address used, "" for none;
-// store is the storage back-end's name. A builder throws nothing of its own, but the sender's
-// exception for an invalid application platform id passes through.
+// store is the storage back-end's name. A builder never throws: an event that cannot be sent is
+// dropped by the sender, so a usage event never fails the transfer or sign-in it reports.
 
 void collectLoginSuccess(int64_t startMs);
 void collectLoginFail(int64_t startMs, const NimbException& error);

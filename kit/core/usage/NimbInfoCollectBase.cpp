@@ -7,6 +7,7 @@
 #include "core/config/DeploymentSettings.h"
 #include "core/config/NimbConfig.h"
 #include "core/crypto/Base64.h"
+#include "core/logging/DumpMasking.h"
 #include "core/logging/LogSettings.h"
 #include "core/logging/TaskLog.h"
 #include "core/sign/SignReqBuilder.h"
@@ -56,6 +57,42 @@ void logCollectFailure(const std::string& line) {
     }
 }
 
+// The client as the events name it: device id, application platform id, application version.
+struct Identity {
+    std::string p0;
+    std::string p1;
+    std::string p2;
+};
+
+// Read at each event: the host may set its context after switching events on.
+Identity currentIdentity() {
+    const std::shared_ptr<INimbContext> context = NimbConfig::instance().getContext();
+    return {textOr(context->getDeviceId(), "none"), textOr(context->getAppPlatformUId(), ""),
+            textOr(context->getAppVersion(), "")};
+}
+
+// False, after logging why, when the identity's platform id is not a valid one.
+bool checkIdentity(const Identity& identity) {
+    if (NimbConfig::instance().isValidAppPlatformUid(identity.p1.c_str())) {
+        return true;
+    }
+    logCollectFailure(kInvalidPlatformUid);
+    return false;
+}
+
+// "p0=..&p1=..&p2=..&p3=event&p4=field0..&pnum=..&action=..&dm=.." in base64. Values go out as
+// they are: the whole text is encoded.
+std::string packedText(const Identity& identity, const std::string& event,
+                       const std::vector<std::string>& fields, const std::string& action,
+                       const std::string& dm) {
+    std::string text = "p0=" + identity.p0 + "&p1=" + identity.p1 + "&p2=" + identity.p2 + "&p3=" + event;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        text += "&p" + std::to_string(4 + i) + "=" + fields[i];
+    }
+    text += "&pnum=" + std::to_string(4 + fields.size()) + "&action=" + action + "&dm=" + dm;
+    return base64Encode(text);
+}
+
 }  // namespace
 
 NimbInfoCollectBase& NimbInfoCollectBase::instance() {
@@ -69,20 +106,12 @@ NimbInfoCollectBase::NimbInfoCollectBase()
       server_(DeploymentSettings::current()->value(kServerSetting)),
       v_("D1S1E1"),
       action_("pellora"),
-      send_(true) {
-    const std::shared_ptr<INimbContext> context = NimbConfig::instance().getContext();
-    p0_ = textOr(context->getDeviceId(), "none");
-    p1_ = textOr(context->getAppPlatformUId(), "");
-    p2_ = textOr(context->getAppVersion(), "");
-}
+      send_(true) {}
 
 NimbInfoCollectBase::NimbInfoCollectBase(const NimbInfoCollectBase& other)
     : dm_(other.dm_),
       server_(other.server_),
       v_(other.v_),
-      p0_(other.p0_),
-      p1_(other.p1_),
-      p2_(other.p2_),
       action_(other.action_),
       send_(other.send_.load()) {
     Guard guard(collectLock());
@@ -96,9 +125,6 @@ NimbInfoCollectBase& NimbInfoCollectBase::operator=(const NimbInfoCollectBase& o
     dm_ = other.dm_;
     server_ = other.server_;
     v_ = other.v_;
-    p0_ = other.p0_;
-    p1_ = other.p1_;
-    p2_ = other.p2_;
     action_ = other.action_;
     send_ = other.send_.load();
     Guard guard(collectLock());
@@ -124,30 +150,33 @@ void NimbInfoCollectBase::sendInfo(const std::string& event, const std::vector<s
     if (!send_) {
         return;
     }
-    const std::string packed = packCollectInfoUrl(event, fields);
-
-    InfoCollectRequest client(*this);
-    std::unique_ptr<SignReqBuilder> builder = client.createBuilder(SignReqBuilder::kGet, nullptr);
-    builder->appendPath(kEventPath);
-    builder->addQuery("v", v_);
-    builder->addQuery("d", packed);
-    client.submit(*builder, std::make_unique<NimbInfoCollectTaskResultVoid>(
-                                std::make_unique<NimbInfoCollectCallback>(event, fields)));
+    // What goes wrong here stays here: the transfer or sign-in that fired the event goes on.
+    try {
+        const Identity identity = currentIdentity();
+        if (!checkIdentity(identity)) {
+            return;
+        }
+        InfoCollectRequest client(*this);
+        std::unique_ptr<SignReqBuilder> builder = client.createBuilder(SignReqBuilder::kGet, nullptr);
+        builder->appendPath(kEventPath);
+        builder->addQuery("v", v_);
+        builder->addQuery("d", packedText(identity, event, fields, action_, dm_));
+        client.submit(*builder, std::make_unique<NimbInfoCollectTaskResultVoid>(
+                                    std::make_unique<NimbInfoCollectCallback>(event, fields)));
+    } catch (const std::exception& error) {
+        logCollectFailure("usage event " + event + " dropped: " + maskSecrets(error.what()));
+    } catch (...) {
+        logCollectFailure("usage event " + event + " dropped");
+    }
 }
 
 std::string NimbInfoCollectBase::packCollectInfoUrl(const std::string& event,
                                                     const std::vector<std::string>& fields) {
-    if (!NimbConfig::instance().isValidAppPlatformUid(p1_.c_str())) {
-        logCollectFailure(kInvalidPlatformUid);
+    const Identity identity = currentIdentity();
+    if (!checkIdentity(identity)) {
         throw NimbException(kInvalidPlatformUid);
     }
-    // Values go out as they are: the whole text is base64-encoded below.
-    std::string text = "p0=" + p0_ + "&p1=" + p1_ + "&p2=" + p2_ + "&p3=" + event;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        text += "&p" + std::to_string(4 + i) + "=" + fields[i];
-    }
-    text += "&pnum=" + std::to_string(4 + fields.size()) + "&action=" + action_ + "&dm=" + dm_;
-    return base64Encode(text);
+    return packedText(identity, event, fields, action_, dm_);
 }
 
 void NimbInfoCollectBase::pushCollect(NimbInfoCollectBean bean) {

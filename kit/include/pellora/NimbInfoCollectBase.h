@@ -13,14 +13,15 @@ namespace pellora {
 // Sends usage events: each event is a name and text fields, packed into one base64 query value
 // and sent as an unsigned GET to the usage-event server, as a task on the background pool. An
 // event whose request fails is queued; each later delivered event sends the newest queued one
-// again. The client identity (device id, application platform id and version) and the server are
-// read once, when the object is made.
+// again. The server is read once, when the object is made; the client identity (device id,
+// application platform id and version) at each event, so a context the host sets after switching
+// events on is the one they carry.
 class PELLORA_EXPORT NimbInfoCollectBase {
 public:
     // The process-wide sender, made on first use.
     static NimbInfoCollectBase& instance();
 
-    // Reads the identity from the configuration's context and the server from the deployment.
+    // Reads the server from the deployment.
     NimbInfoCollectBase();
     // Copies every member; the queue is copied under its lock.
     NimbInfoCollectBase(const NimbInfoCollectBase& other);
@@ -34,11 +35,13 @@ public:
     void setSend(bool send);
     bool isSend() const;
 
-    // Queues the event's request unless sending is off. Throws when the application platform id is
-    // not a valid one (see packCollectInfoUrl).
+    // Queues the event's request unless sending is off. Never throws: a usage event must not fail
+    // what it reports on, so one that cannot be packed (an invalid application platform id) or
+    // submitted is logged in one line and dropped.
     void sendInfo(const std::string& event, const std::vector<std::string>& fields);
-    // The base64 of "p0=..&p1=..&p2=..&p3=event&p4=field0..&pnum=..&action=..&dm=..". Throws
-    // NimbException, after logging it, when the application platform id is not a valid one.
+    // The base64 of "p0=..&p1=..&p2=..&p3=event&p4=field0..&pnum=..&action=..&dm=..", with the
+    // identity of the configuration's context now. Throws NimbException, after logging it, when the
+    // application platform id is not a valid one.
     std::string packCollectInfoUrl(const std::string& event, const std::vector<std::string>& fields);
 
     // The resend queue, newest first out; each call holds the queue's lock throughout.
@@ -54,9 +57,6 @@ private:
     std::string dm_;
     std::string server_;
     std::string v_;
-    std::string p0_;
-    std::string p1_;
-    std::string p2_;
     std::string action_;
     std::vector<NimbInfoCollectBean> collects_;
     // Written by the host's thread, read by pool threads.

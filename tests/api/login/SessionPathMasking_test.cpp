@@ -1,18 +1,13 @@
 // Account paths carry the session enciphered; the request dump must not show it.
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "core/logging/DumpMasking.h"
+#include "support/MaskingTables.h"
 
 namespace pellora {
 namespace {
 
 TEST(SessionPathMaskingTest, TheSegmentAfterTheSessionPathIsMasked) {
-    const struct {
-        const char* url;
-        const char* masked;
-    } cases[] = {
+    test::expectMasked({
         {"https://a.test/api/session/AbC-_9==", "https://a.test/api/session/########"},
         {"https://a.test/api/session/AbC/detail", "https://a.test/api/session/###/detail"},
         {"https://a.test/api/session/AbC/fork?x=1", "https://a.test/api/session/###/fork?x=1"},
@@ -23,10 +18,7 @@ TEST(SessionPathMaskingTest, TheSegmentAfterTheSessionPathIsMasked) {
         {"https://a.test/api/sessions/AbC", "https://a.test/api/sessions/AbC"},
         // The sign-in ticket is a credential of its own.
         {"https://a.test/api/v3/authed/users?ssid=t", "https://a.test/api/v3/authed/users?ssid=#"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(maskSecrets(c.url), c.masked) << c.url;
-    }
+    });
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The document clients as a host program reaches them: the kit loaded with dlopen by its absolute
 // path, a session from a sign-in through the loaded library, the document and drive servers'
 // stand-ins checking every request's session signature.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +18,7 @@
 #include "support/DoviFileStandIn.h"
 #include "support/DoviStandIn.h"
 #include "support/DoviV1StandIn.h"
+#include "support/KitHost.h"
 #include "support/PeerProcess.h"
 #include "support/ShapeTable.h"
 #include "support/StandInService.h"
@@ -36,22 +37,6 @@ constexpr char kSecretKey[] = "4c1e9a0b7d3f52e86a9b0c1d2e3f4a5b6c7d8e9f";
 constexpr char kAccount[] = "bo@pellora.test";
 constexpr char kPassword[] = "tq7 staple battery";
 constexpr char kUserId[] = "10002";
-
-class Contexts : public pellora::INimbAccountContext, public pellora::INimbDoviContext {
-public:
-    Contexts(std::string account, std::string dovi, std::string drive)
-        : account_(std::move(account)), dovi_(std::move(dovi)), drive_(std::move(drive)) {}
-    const char* getAccountServer() override { return account_.c_str(); }
-    const char* getDoviServer() override { return dovi_.c_str(); }
-    const char* getDriveServer() override { return drive_.c_str(); }
-    const char* getSecurityDocServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-
-private:
-    std::string account_;
-    std::string dovi_;
-    std::string drive_;
-};
 
 template <typename T>
 std::shared_ptr<Recorder<T>> recorder(Delivery& delivery, std::function<std::string(const T&)> describe) {
@@ -87,31 +72,21 @@ protected:
                                   << "\n";
         setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
 
-        library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        auto getModule = reinterpret_cast<pellora::INimbModule* (*)()>(dlsym(library_, "GetNimbModule"));
-        ASSERT_NE(getModule, nullptr);
-        module_ = getModule();
-        pellora::INimbConfig* config = module_->getConfig();
-        config->setWorkFolder(folder_->filePath("work").toStdString());
+        kit_ = new pellora::test::KitHost(PELLORA_LIBRARY_PATH);
+        module_ = kit_->module();
+        ASSERT_NE(module_, nullptr) << kit_->failure();
+        pellora::INimbConfig* config = kit_->start(folder_->filePath("work").toStdString());
         config->setLogLevel(0);
         config->setInfoCollectEnabled(false);
-        contexts_ = new std::shared_ptr<Contexts>(
-            std::make_shared<Contexts>(accountService_->url(), documents_->url(), drive_->url()));
-        config->setAccountContext(*contexts_);
-        config->setDoviContext(*contexts_);
-        session_ = new Session(signIn());
+        kit_->setServers(accountService_->url(), documents_->url(), drive_->url());
+        const pellora::test::KitSignin signin = kit_->signIn(kAccount, kPassword, std::chrono::seconds(20));
+        EXPECT_EQ(signin.outcome, "signed in");
+        session_ = new Session(signin.session);
     }
 
     static void TearDownTestSuite() {
-        if (module_ != nullptr) {
-            module_->release();
-        }
-        if (library_ != nullptr) {
-            dlclose(library_);
-        }
+        delete kit_;
         delete session_;
-        delete contexts_;
         // The services stop before the stand-ins that their handlers call.
         delete documents_;
         delete drive_;
@@ -121,19 +96,6 @@ protected:
         delete dovi_;
         delete accounts_;
         delete folder_;
-    }
-
-    static Session signIn() {
-        std::unique_ptr<pellora::INimbAccount> account = module_->createAccount();
-        Delivery delivery;
-        Session session;
-        auto callback = recorder<Session>(delivery, [&session](const Session& s) {
-            session = s;
-            return "signed in";
-        });
-        account->getLoginApi()->signin(kAccount, kPassword, callback);
-        EXPECT_EQ(delivery.wait(), "signed in");
-        return session;
     }
 
     // The requests the document and drive servers received, as "METHOD path".
@@ -160,9 +122,8 @@ protected:
     static pellora::test::DoviStandIn* dovi_;
     static pellora::test::DoviFileStandIn* files_;
     static pellora::test::DoviV1StandIn* doviV1_;
-    static void* library_;
+    static pellora::test::KitHost* kit_;
     static pellora::INimbModule* module_;
-    static std::shared_ptr<Contexts>* contexts_;
     static Session* session_;
 };
 
@@ -174,9 +135,8 @@ pellora::test::AccountStandIn* DoviEndToEnd::accounts_ = nullptr;
 pellora::test::DoviStandIn* DoviEndToEnd::dovi_ = nullptr;
 pellora::test::DoviFileStandIn* DoviEndToEnd::files_ = nullptr;
 pellora::test::DoviV1StandIn* DoviEndToEnd::doviV1_ = nullptr;
-void* DoviEndToEnd::library_ = nullptr;
+pellora::test::KitHost* DoviEndToEnd::kit_ = nullptr;
 pellora::INimbModule* DoviEndToEnd::module_ = nullptr;
-std::shared_ptr<Contexts>* DoviEndToEnd::contexts_ = nullptr;
 Session* DoviEndToEnd::session_ = nullptr;
 
 TEST_F(DoviEndToEnd, TheDocumentFacadeHandsOutEveryV3ClientAndEachReachesTheService) {

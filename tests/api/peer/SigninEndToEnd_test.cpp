@@ -1,6 +1,5 @@
 // Sign-in as a host program does it: the kit loaded with dlopen by its absolute path, reached only
 // through GetNimbModule and its exported classes, against the account service's stand-in.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -25,6 +24,7 @@
 #include "support/AccountUserStandIn.h"
 #include "support/AwaitedAnswer.h"
 #include "support/CannedAnswers.h"
+#include "support/KitHost.h"
 #include "support/NoticeStandIn.h"
 #include "support/PeerProcess.h"
 #include "support/StandInCipher.h"
@@ -47,32 +47,6 @@ constexpr char kAccount[] = "ann@pellora.test";
 constexpr char kPassword[] = "correct horse 电池";
 constexpr char kUserId[] = "10001";
 constexpr char kUsagePath[] = "/jovv6internet/infos.ads";
-
-class AccountContext : public pellora::INimbAccountContext {
-public:
-    explicit AccountContext(std::string server) : server_(std::move(server)) {}
-    const char* getAccountServer() override { return server_.c_str(); }
-
-private:
-    std::string server_;
-};
-
-// A host's identity: usage events are sent only for a known platform id.
-class HostContext : public pellora::INimbContext {
-public:
-    const char* getPlatform() override { return "linux-x64"; }
-    const char* getLanguage() override { return "en-US"; }
-    const char* getAppName() override { return "writer"; }
-    const char* getAppVersion() override { return "11.2.0"; }
-    const char* getAppChannel() override { return nullptr; }
-    const char* getDeviceId() override { return "device-e2e"; }
-    const char* getDeviceName() override { return nullptr; }
-    const char* getDeviceType() override { return "pc"; }
-    const char* getReservedValue() override { return nullptr; }
-    const char* getClientVersion() override { return nullptr; }
-    const char* getUserAgentCookie() override { return nullptr; }
-    const char* getAppPlatformUId() override { return "pellora-test"; }
-};
 
 // What reached one callback object; outlives the callback so a test can look after releasing it.
 struct Outcome {
@@ -154,35 +128,23 @@ protected:
                                   << "\n[lists]\naddresses=127.0.0.2,127.0.0.3\n";
         setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
 
-        library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        auto getModule = reinterpret_cast<pellora::INimbModule* (*)()>(dlsym(library_, "GetNimbModule"));
-        ASSERT_NE(getModule, nullptr);
-        module_ = getModule();
-        pellora::INimbConfig* config = module_->getConfig();
+        kit_ = new pellora::test::KitHost(PELLORA_LIBRARY_PATH);
+        module_ = kit_->module();
+        ASSERT_NE(module_, nullptr) << kit_->failure();
         workFolder_ = folder_->filePath("work").toStdString();
-        config->setWorkFolder(workFolder_);
+        pellora::INimbConfig* config = kit_->start(workFolder_);
         config->setLogLevel(0);
         // One general thread: tasks end in the order they were submitted.
         config->setThreadCount(pellora::INimbConfig::kGeneralPool, 1);
-        accountContext_ =
-            new std::shared_ptr<AccountContext>(std::make_shared<AccountContext>(service_->url()));
-        hostContext_ = new std::shared_ptr<HostContext>(std::make_shared<HostContext>());
-        config->setAccountContext(*accountContext_);
-        config->setContext(*hostContext_);
+        kit_->setServers(service_->url());
+        // A host's identity: usage events are sent only for a known platform id.
+        kit_->setIdentity({"writer", "11.2.0", "device-e2e", "pellora-test"});
         account_ = module_->createAccount().release();
     }
 
     static void TearDownTestSuite() {
         delete account_;
-        if (module_ != nullptr) {
-            module_->release();
-        }
-        if (library_ != nullptr) {
-            dlclose(library_);
-        }
-        delete hostContext_;
-        delete accountContext_;
+        delete kit_;
         // The service stops before the stand-ins that its handlers call.
         delete service_;
         delete accounts_;
@@ -235,11 +197,9 @@ protected:
     static QTemporaryDir* folder_;
     static StandInService* service_;
     static pellora::test::AccountStandIn* accounts_;
-    static void* library_;
+    static pellora::test::KitHost* kit_;
     static pellora::INimbModule* module_;
     static pellora::INimbAccount* account_;
-    static std::shared_ptr<AccountContext>* accountContext_;
-    static std::shared_ptr<HostContext>* hostContext_;
     static std::string workFolder_;
     int accepted_ = 0;
     int refused_ = 0;
@@ -248,11 +208,9 @@ protected:
 QTemporaryDir* SigninEndToEnd::folder_ = nullptr;
 StandInService* SigninEndToEnd::service_ = nullptr;
 pellora::test::AccountStandIn* SigninEndToEnd::accounts_ = nullptr;
-void* SigninEndToEnd::library_ = nullptr;
+pellora::test::KitHost* SigninEndToEnd::kit_ = nullptr;
 pellora::INimbModule* SigninEndToEnd::module_ = nullptr;
 pellora::INimbAccount* SigninEndToEnd::account_ = nullptr;
-std::shared_ptr<AccountContext>* SigninEndToEnd::accountContext_ = nullptr;
-std::shared_ptr<HostContext>* SigninEndToEnd::hostContext_ = nullptr;
 std::string SigninEndToEnd::workFolder_;
 
 TEST_F(SigninEndToEnd, SignsInOnAWorkerThreadAndLogsTheExchangeWithoutThePassword) {

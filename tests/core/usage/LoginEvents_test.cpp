@@ -29,16 +29,16 @@ const char kSenderFailureBlock[] =
     "App Platform UID is NOT valid, please correct implement INimbContext::getAppPlatformUId()\n"
     "<--task [-1](task_infocollect)\n\n";
 
-// This program's process-wide sender is made with an invalid platform id, so every attempt to
-// send an event shows up as the sender's failure block instead of a request.
+// This program's client has an invalid platform id, so every attempt to send an event shows up as
+// the sender's failure block instead of a request.
 NimbInfoCollectBase& unsendableSender() {
-    static NimbInfoCollectBase& sender = []() -> NimbInfoCollectBase& {
-        auto context = std::make_shared<test::FakeNimbContext>();
-        context->appPlatformUId = "Pc-Suite";
-        test::ContextScope scope(context);
-        return NimbInfoCollectBase::instance();
+    static const std::shared_ptr<test::FakeNimbContext> context = [] {
+        auto invalid = std::make_shared<test::FakeNimbContext>();
+        invalid->appPlatformUId = "Pc-Suite";
+        return invalid;
     }();
-    return sender;
+    static test::ContextScope scope(context);
+    return NimbInfoCollectBase::instance();
 }
 
 class HostCallback : public INimbCallbackVoid {
@@ -202,8 +202,9 @@ TEST_F(LoginEventsTest, DeliveredEventResendsTheNewestQueuedOne) {
 
     unsendableSender().pushCollect(NimbInfoCollectBean("older", {"1"}));
     unsendableSender().pushCollect(NimbInfoCollectBean("newest", {"2"}));
-    // The attempt to send reaches the sender, which refuses this program's platform id.
-    EXPECT_THROW(callback.onSuccessed(), NimbException);
+    // The attempt to send reaches the sender, which refuses this program's platform id and drops
+    // the event without troubling the delivered event's task.
+    EXPECT_NO_THROW(callback.onSuccessed());
     EXPECT_EQ(senderFailures(), 1u);
     EXPECT_EQ(unsendableSender().collectCount(), 1u);
     EXPECT_EQ(unsendableSender().popCollect().event, "older");

@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,12 +32,6 @@ std::string strictBase64Decode(const std::string& text) {
                                                        QByteArray::AbortOnBase64DecodingErrors);
     EXPECT_TRUE(result) << "standard base64: " << text;
     return result ? result.decoded.toStdString() : std::string();
-}
-
-// A sender made while the context holds the identity given.
-std::unique_ptr<NimbInfoCollectBase> senderWith(std::shared_ptr<test::FakeNimbContext> context) {
-    test::ContextScope scope(context);
-    return std::make_unique<NimbInfoCollectBase>();
 }
 
 std::shared_ptr<test::FakeNimbContext> identity(const char* deviceId, const char* uid, const char* version) {
@@ -92,43 +88,50 @@ TEST_F(NimbInfoCollectBaseTest, PacksIdentityEventAndFieldsInOrder) {
          "p0=d 1&p1=android-suite&p2=1.0&p3=E&p4=a=b&c&p5=&p6=中文 /?&pnum=7&action=pellora"
          "&dm=/jov/client/drive"},
     };
+    NimbInfoCollectBase sender;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<NimbInfoCollectBase> sender = senderWith(c.context);
-        EXPECT_EQ(strictBase64Decode(sender->packCollectInfoUrl(c.event, c.fields)), c.text);
+        test::ContextScope scope(c.context);
+        EXPECT_EQ(strictBase64Decode(sender.packCollectInfoUrl(c.event, c.fields)), c.text);
     }
 
     // Ten fields and more: the numbers go on past one digit.
-    std::unique_ptr<NimbInfoCollectBase> sender = senderWith(identity("x", "pc-suite", "v"));
+    test::ContextScope scope(identity("x", "pc-suite", "v"));
     const std::string text =
-        strictBase64Decode(sender->packCollectInfoUrl("E", std::vector<std::string>(11, "f")));
+        strictBase64Decode(sender.packCollectInfoUrl("E", std::vector<std::string>(11, "f")));
     EXPECT_NE(text.find("&p13=f&p14=f&pnum=15&"), std::string::npos) << text;
 }
 
-TEST_F(NimbInfoCollectBaseTest, IdentityIsReadOnceWhenTheSenderIsMade) {
+TEST_F(NimbInfoCollectBaseTest, IdentityIsTheContextsAtEachEvent) {
+    // Made before the host sets its context, as when a host switches events on first.
+    NimbInfoCollectBase sender;
     auto context = identity("first-device", "pc-suite", "1.0");
     test::ContextScope scope(context);
-    NimbInfoCollectBase sender;
-    context->deviceId = "second-device";
-    context->appPlatformUId = "not-valid";
     EXPECT_EQ(strictBase64Decode(sender.packCollectInfoUrl("E", {})),
               "p0=first-device&p1=pc-suite&p2=1.0&p3=E&pnum=4&action=pellora&dm=/jov/client/drive");
+    context->deviceId = "second-device";
+    context->appPlatformUId = "android-suite";
+    context->appVersion = "1.1";
+    EXPECT_EQ(strictBase64Decode(sender.packCollectInfoUrl("E", {})),
+              "p0=second-device&p1=android-suite&p2=1.1&p3=E&pnum=4&action=pellora&dm=/jov/client/drive");
 }
 
-TEST_F(NimbInfoCollectBaseTest, InvalidPlatformIdIsLoggedAndThrown) {
+TEST_F(NimbInfoCollectBaseTest, InvalidPlatformIdIsLoggedThrownByPackingAndDroppedBySending) {
+    NimbInfoCollectBase sender;
     // Unset, empty, another letter case, a stray blank: none of them is a valid id.
     for (const char* uid : {static_cast<const char*>(nullptr), "", "PC-SUITE", "pc-suite ", "pellora"}) {
         SCOPED_TRACE(uid ? uid : "(null)");
-        std::unique_ptr<NimbInfoCollectBase> sender = senderWith(identity("device", uid, "1.0"));
+        test::ContextScope scope(identity("device", uid, "1.0"));
         try {
-            sender->packCollectInfoUrl("E", {"a"});
+            sender.packCollectInfoUrl("E", {"a"});
             ADD_FAILURE() << "no exception";
         } catch (const NimbException& e) {
             EXPECT_EQ(typeid(e), typeid(NimbException));
             EXPECT_STREQ(e.what(), kInvalidUid);
         }
-        // sendInfo packs first, so the same exception reaches its caller.
-        EXPECT_THROW(sender->sendInfo("E", {"a"}), NimbException);
+        // A usage event never fails its caller: sending logs the same line and drops the event.
+        EXPECT_NO_THROW(sender.sendInfo("E", {"a"}));
+        EXPECT_TRUE(sender.isCollectEmpty()) << "a dropped event is not queued for a resend";
     }
     ASSERT_TRUE(log_.sync());
     const std::string block = "-->task [-1](task_infocollect)\n" + std::string(kInvalidUid) +
@@ -140,25 +143,57 @@ TEST_F(NimbInfoCollectBaseTest, InvalidPlatformIdIsLoggedAndThrown) {
     }
 }
 
+// A sender whose request cannot even be built.
+class ServerlessSender : public NimbInfoCollectBase {
+public:
+    std::string getServer() override {
+        throw std::runtime_error("no usage server for token=7f3a9c1e5b2d8a60");
+    }
+};
+
+TEST_F(NimbInfoCollectBaseTest, AnEventThatCannotBeSubmittedIsLoggedMaskedAndDropped) {
+    test::ContextScope scope(identity("device", "pc-suite", "1.0"));
+    ServerlessSender sender;
+    EXPECT_NO_THROW(sender.sendInfo("public_pellora_write_file_success", {"a"}));
+    EXPECT_TRUE(sender.isCollectEmpty());
+    ASSERT_TRUE(log_.sync());
+    const std::vector<std::string> blocks = log_.blocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::string& block = blocks[0];
+    EXPECT_EQ(block.rfind("-->task [-1](task_infocollect)\nusage event public_pellora_write_file_success "
+                          "dropped: no usage server for token=",
+                          0),
+              0u)
+        << block;
+    EXPECT_EQ(block.find("7f3a9c1e5b2d8a60"), std::string::npos) << "the secret is masked: " << block;
+    EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 4) << "one line between the block's marks";
+}
+
 TEST_F(NimbInfoCollectBaseTest, InvalidPlatformIdLogsOnlyWhileFailuresAreLogged) {
-    std::unique_ptr<NimbInfoCollectBase> sender = senderWith(identity("device", "", "1.0"));
+    test::ContextScope scope(identity("device", "", "1.0"));
+    NimbInfoCollectBase sender;
     setLogThreshold(255);
-    EXPECT_THROW(sender->packCollectInfoUrl("E", {}), NimbException);
+    EXPECT_THROW(sender.packCollectInfoUrl("E", {}), NimbException);
     setLogThreshold(0);
-    EXPECT_THROW(sender->packCollectInfoUrl("E", {}), NimbException);
+    EXPECT_THROW(sender.packCollectInfoUrl("E", {}), NimbException);
     ASSERT_TRUE(log_.sync());
     EXPECT_EQ(log_.blocks().size(), 1u);
 }
 
 TEST_F(NimbInfoCollectBaseTest, SendFlagOffSkipsEverythingEvenPacking) {
-    // Packing would throw for this sender: with sending off it is never reached.
-    std::unique_ptr<NimbInfoCollectBase> sender = senderWith(identity("device", nullptr, "1.0"));
-    EXPECT_TRUE(sender->isSend());
-    sender->setSend(false);
-    EXPECT_NO_THROW(sender->sendInfo("E", {"a"}));
-    EXPECT_TRUE(sender->isCollectEmpty()) << "nothing is queued while off";
-    sender->setSend(true);
-    EXPECT_THROW(sender->sendInfo("E", {"a"}), NimbException);
+    // Packing would fail for this identity: with sending off it is never reached.
+    test::ContextScope scope(identity("device", nullptr, "1.0"));
+    NimbInfoCollectBase sender;
+    EXPECT_TRUE(sender.isSend());
+    sender.setSend(false);
+    EXPECT_NO_THROW(sender.sendInfo("E", {"a"}));
+    EXPECT_TRUE(sender.isCollectEmpty()) << "nothing is queued while off";
+    ASSERT_TRUE(log_.sync());
+    EXPECT_TRUE(log_.blocks().empty());
+    sender.setSend(true);
+    EXPECT_NO_THROW(sender.sendInfo("E", {"a"}));
+    ASSERT_TRUE(log_.sync());
+    EXPECT_EQ(log_.blocks().size(), 1u) << "switched on, the sender packs and refuses";
 }
 
 TEST_F(NimbInfoCollectBaseTest, ServerComesFromTheDeployment) {
@@ -169,7 +204,7 @@ TEST_F(NimbInfoCollectBaseTest, ServerComesFromTheDeployment) {
 }
 
 TEST_F(NimbInfoCollectBaseTest, ResendQueueIsAStack) {
-    std::unique_ptr<NimbInfoCollectBase> sender = senderWith(identity("device", "pc-suite", "1.0"));
+    auto sender = std::make_unique<NimbInfoCollectBase>();
     EXPECT_TRUE(sender->isCollectEmpty());
     EXPECT_EQ(sender->popCollect().event, "") << "empty queue gives an empty bean";
 
@@ -193,7 +228,7 @@ TEST_F(NimbInfoCollectBaseTest, ResendQueueIsAStack) {
 }
 
 TEST_F(NimbInfoCollectBaseTest, ConcurrentPushesAndTakesLoseAndDuplicateNothing) {
-    std::unique_ptr<NimbInfoCollectBase> sender = senderWith(identity("device", "pc-suite", "1.0"));
+    auto sender = std::make_unique<NimbInfoCollectBase>();
     constexpr int kThreads = 8;
     constexpr int kPerThread = 500;
     std::vector<std::vector<std::string>> taken(kThreads);
@@ -228,7 +263,8 @@ TEST_F(NimbInfoCollectBaseTest, ConcurrentPushesAndTakesLoseAndDuplicateNothing)
 }
 
 TEST_F(NimbInfoCollectBaseTest, CopiesAreIndependent) {
-    std::unique_ptr<NimbInfoCollectBase> original = senderWith(identity("device", "pc-suite", "1.0"));
+    test::ContextScope scope(identity("device", "pc-suite", "1.0"));
+    auto original = std::make_unique<NimbInfoCollectBase>();
     original->pushCollect(NimbInfoCollectBean("queued", {"x"}));
     original->setSend(false);
 
@@ -238,8 +274,10 @@ TEST_F(NimbInfoCollectBaseTest, CopiesAreIndependent) {
     EXPECT_EQ(copy.popCollect().event, "queued");
     EXPECT_EQ(original->collectCount(), 1u) << "taking from the copy leaves the original's queue";
 
-    std::unique_ptr<NimbInfoCollectBase> other = senderWith(identity("other", "ios-suite", "2.0"));
+    auto other = std::make_unique<NimbInfoCollectBase>();
+    EXPECT_TRUE(other->isSend());
     *other = *original;
+    EXPECT_FALSE(other->isSend());
     EXPECT_EQ(other->packCollectInfoUrl("E", {}), original->packCollectInfoUrl("E", {}));
     EXPECT_EQ(other->collectCount(), 1u);
 }

@@ -8,21 +8,19 @@
 // session's user id and the path of the day's log file. The kit reads its deployment settings from
 // PELLORA_DEPLOYMENT or from the file beside the library.
 #include <dirent.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "pellora/INimbModule.h"
+#include "support/KitHost.h"
 
 namespace {
 
@@ -35,67 +33,6 @@ std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
-
-class AccountContext : public pellora::INimbAccountContext {
-public:
-    explicit AccountContext(std::string server) : server_(std::move(server)) {}
-    const char* getAccountServer() override { return server_.c_str(); }
-
-private:
-    std::string server_;
-};
-
-class HostContext : public pellora::INimbContext {
-public:
-    const char* getPlatform() override { return "linux-x64"; }
-    const char* getLanguage() override { return "en-US"; }
-    const char* getAppName() override { return "pellora-host"; }
-    const char* getAppVersion() override { return "0.1.0"; }
-    const char* getAppChannel() override { return nullptr; }
-    const char* getDeviceId() override { return "pellora-host"; }
-    const char* getDeviceName() override { return nullptr; }
-    const char* getDeviceType() override { return "pc"; }
-    const char* getReservedValue() override { return nullptr; }
-    const char* getClientVersion() override { return nullptr; }
-    const char* getUserAgentCookie() override { return nullptr; }
-    const char* getAppPlatformUId() override { return "pellora-demo"; }
-};
-
-// Waits for the one answer of the sign-in; the kit calls it on one of its worker threads.
-class SigninCallback : public pellora::INimbCallback<pellora::Session> {
-public:
-    bool isCanceled() override { return false; }
-    void onSuccessed(const pellora::Session& session) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        userId_ = session.getUserId();
-        done_ = true;
-        changed_.notify_all();
-    }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        failure_ = std::to_string(code) + " " + result + ": " + message;
-        done_ = true;
-        changed_.notify_all();
-    }
-
-    // False when no answer came in time.
-    bool wait(std::string& userId, std::string& failure) {
-        std::unique_lock<std::mutex> guard(lock_);
-        if (!changed_.wait_for(guard, std::chrono::seconds(60), [this] { return done_; })) {
-            return false;
-        }
-        userId = userId_;
-        failure = failure_;
-        return true;
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    std::string userId_;
-    std::string failure_;
-};
 
 // The newest file of the kit's log folder.
 std::string newestLogFile(const std::string& workFolder) {
@@ -137,19 +74,11 @@ int main(int argc, char** argv) {
         return fail("the library must be named by an absolute path");
     }
 
-    void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        return fail(std::string("cannot load the kit: ") + dlerror());
+    pellora::test::KitHost kit(libraryPath);
+    if (kit.module() == nullptr) {
+        return fail(kit.failure());
     }
-    using GetModule = pellora::INimbModule* (*)();
-    auto getModule = reinterpret_cast<GetModule>(dlsym(library, "GetNimbModule"));
-    if (!getModule) {
-        return fail("the kit exports no GetNimbModule");
-    }
-
-    pellora::INimbModule* module = getModule();
-    pellora::INimbConfig* config = module->getConfig();
-    config->setWorkFolder(workFolder);
+    pellora::INimbConfig* config = kit.start(workFolder);
     config->setLogLevel(0);
     std::printf("kit started: work folder %s\n", workFolder.c_str());
 
@@ -157,23 +86,15 @@ int main(int argc, char** argv) {
     if (!accountServer.empty()) {
         const std::string account = environment("PELLORA_ACCOUNT");
         const std::string password = environment("PELLORA_PASSWORD");
-        auto accountContext = std::make_shared<AccountContext>(accountServer);
-        auto hostContext = std::make_shared<HostContext>();
-        config->setAccountContext(accountContext);
-        config->setContext(hostContext);
+        kit.setServers(accountServer);
+        kit.setIdentity({"pellora-host", "0.1.0", "pellora-host", "pellora-demo"});
 
-        std::unique_ptr<pellora::INimbAccount> facade = module->createAccount();
-        auto callback = std::make_shared<SigninCallback>();
         std::printf("signing in as %s at %s\n", account.c_str(), accountServer.c_str());
-        facade->getLoginApi()->signin(account, password, callback);
-        std::string userId;
-        std::string failure;
-        if (!callback->wait(userId, failure)) {
-            status = fail("no answer to the sign-in");
-        } else if (!failure.empty()) {
-            status = fail("sign-in failed: " + failure);
+        const pellora::test::KitSignin signin = kit.signIn(account, password, std::chrono::seconds(60));
+        if (signin.outcome != "signed in") {
+            status = fail("sign-in: " + signin.outcome);
         } else {
-            std::printf("signed in: user id %s\n", userId.c_str());
+            std::printf("signed in: user id %s\n", signin.session.getUserId().c_str());
         }
         // Log blocks are written by a background task; one still queued at release would be dropped.
         for (int i = 0; i < 100 && !logHolds(newestLogFile(workFolder), "/api/signin"); ++i) {
@@ -181,11 +102,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    const bool released = module->release();
+    const bool released = kit.release();
     std::printf("kit released: %s\n", released ? "shut down" : "still in use");
     if (!accountServer.empty()) {
         std::printf("log file: %s\n", newestLogFile(workFolder).c_str());
     }
-    dlclose(library);
     return status != 0 ? status : released ? 0 : 1;
 }

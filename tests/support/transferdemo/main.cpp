@@ -4,44 +4,39 @@
 // back to another path, and prints both SHA-1s, the store used and the time taken.
 //
 //   pellora-transfer-demo /absolute/path/libpellora.so
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 
 #include "pellora/INimbModule.h"
-#include "pellora/INimbProcessCallback.h"
 #include "support/AccountStandIn.h"
 #include "support/DoviFileStandIn.h"
 #include "support/DoviStandIn.h"
+#include "support/KitAnswer.h"
+#include "support/KitHost.h"
 #include "support/PeerProcess.h"
 #include "support/S3rverPeer.h"
-#include "support/StandInReplies.h"
 #include "support/StandInService.h"
 #include "support/TestCa.h"
 #include "support/Tq7SigningStandIn.h"
 
 namespace {
 
-using pellora::test::replies::qt;
-
 constexpr char kAccessId[] = "ZGVtby10cmFuc2Zlci1pZA==";
 constexpr char kAccount[] = "demo@pellora.test";
 constexpr char kUserId[] = "10010";
 constexpr char kBucket[] = "tq7-demo";
 constexpr long long kFileSize = 24LL * 1024 * 1024;
+constexpr std::chrono::minutes kWaitLimit(2);
 
 std::string randomHex(size_t bytes) {
     std::random_device device;
@@ -62,107 +57,6 @@ std::string sha1Of(const std::string& path) {
         return "(unreadable)";
     }
     return hash.result().toHex().toStdString();
-}
-
-class Contexts : public pellora::INimbAccountContext,
-                 public pellora::INimbDoviContext,
-                 public pellora::INimbContext {
-public:
-    Contexts(std::string account, std::string dovi) : account_(std::move(account)), dovi_(std::move(dovi)) {}
-    const char* getAccountServer() override { return account_.c_str(); }
-    const char* getDoviServer() override { return dovi_.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getSecurityDocServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getPlatform() override { return "linux-x64"; }
-    const char* getLanguage() override { return "en-US"; }
-    const char* getAppName() override { return "pellora-transfer-demo"; }
-    const char* getAppVersion() override { return "0.1.0"; }
-    const char* getAppChannel() override { return nullptr; }
-    const char* getDeviceId() override { return "pellora-demo"; }
-    const char* getDeviceName() override { return nullptr; }
-    const char* getDeviceType() override { return "pc"; }
-    const char* getReservedValue() override { return nullptr; }
-    const char* getClientVersion() override { return nullptr; }
-    const char* getUserAgentCookie() override { return nullptr; }
-    const char* getAppPlatformUId() override { return "pellora-demo"; }
-
-private:
-    std::string account_;
-    std::string dovi_;
-};
-
-// One answer of the kit, waited for.
-class Answer {
-public:
-    void set(std::string text) {
-        std::lock_guard<std::mutex> guard(lock_);
-        text_ = std::move(text);
-        done_ = true;
-        changed_.notify_all();
-    }
-    std::string wait() {
-        std::unique_lock<std::mutex> lock(lock_);
-        return changed_.wait_for(lock, std::chrono::minutes(2), [this] { return done_; }) ? text_
-                                                                                          : "no answer";
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    std::string text_;
-};
-
-std::string failure(int code, const std::string& result, const std::string& message) {
-    return "failed " + std::to_string(code) + " " + result + ": " + message;
-}
-
-struct Signin : pellora::INimbCallback<pellora::Session> {
-    bool isCanceled() override { return false; }
-    void onSuccessed(const pellora::Session& s) override {
-        session = s;
-        answer.set("ok");
-    }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        answer.set(failure(code, result, message));
-    }
-    pellora::Session session;
-    Answer answer;
-};
-
-struct Upload : pellora::INimbCallback<pellora::FileInfo>, pellora::INimbProcessCallback {
-    bool isCanceled() override { return false; }
-    void onSuccessed(const pellora::FileInfo& file) override {
-        fileId = file.fileid;
-        answer.set("ok");
-    }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        answer.set(failure(code, result, message));
-    }
-    void onProgress(double, double) override {}
-    std::string fileId;
-    Answer answer;
-};
-
-struct Download : pellora::INimbCallbackVoid, pellora::INimbProcessCallback {
-    bool isCanceled() override { return false; }
-    void onSuccessed() override { answer.set("ok"); }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        answer.set(failure(code, result, message));
-    }
-    void onProgress(double, double) override {}
-    Answer answer;
-};
-
-QJsonObject putAuth(const pellora::TQ7UploadAuthInfo& info) {
-    return QJsonObject{{"upload_url", qt(info.upload_url)},
-                       {"authorization", qt(info.authorization)},
-                       {"bucket_name", qt(info.bucket_name)},
-                       {"object_key", qt(info.object_key)},
-                       {"date", qt(info.date)},
-                       {"content_type", qt(info.content_type)},
-                       {"x-tqs-newfilename-in-body", false}};
 }
 
 int fail(const std::string& what) {
@@ -206,7 +100,7 @@ int main(int argc, char** argv) {
     stores.tq7Url = storeUrl;
     stores.tq7Bucket = kBucket;
     stores.tq7Sign = [&signer](const std::string&, const std::string& key, const std::string& type) {
-        return putAuth(signer.singlePut(key, type));
+        return pellora::test::putAuth(signer.singlePut(key, type));
     };
     files.setStores(stores);
 
@@ -216,30 +110,20 @@ int main(int argc, char** argv) {
                               << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile() << "\n";
     setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
 
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        return fail(std::string("cannot load the kit: ") + dlerror());
+    pellora::test::KitHost kit(argv[1]);
+    if (kit.module() == nullptr) {
+        return fail(kit.failure());
     }
-    auto getModule = reinterpret_cast<pellora::INimbModule* (*)()>(dlsym(library, "GetNimbModule"));
-    if (!getModule) {
-        return fail("the kit exports no GetNimbModule");
-    }
-    pellora::INimbModule* module = getModule();
-    pellora::INimbConfig* config = module->getConfig();
-    config->setWorkFolder(folder.filePath("work").toStdString());
+    pellora::INimbConfig* config = kit.start(folder.filePath("work").toStdString());
     config->setInfoCollectEnabled(false);
-    auto contexts = std::make_shared<Contexts>(accountService.url(), documents.url());
-    config->setContext(contexts);
-    config->setAccountContext(contexts);
-    config->setDoviContext(contexts);
+    kit.setIdentity({"pellora-transfer-demo", "0.1.0", "pellora-demo", "pellora-demo"});
+    kit.setServers(accountService.url(), documents.url());
 
     int status = 0;
     {
-        auto signin = std::make_shared<Signin>();
-        module->createAccount()->getLoginApi()->signin(kAccount, password, signin);
-        const std::string signedIn = signin->answer.wait();
-        if (signedIn != "ok") {
-            status = fail("sign-in: " + signedIn);
+        const pellora::test::KitSignin signin = kit.signIn(kAccount, password, kWaitLimit);
+        if (signin.outcome != "signed in") {
+            status = fail("sign-in: " + signin.outcome);
         }
 
         const std::string source = folder.filePath("report.bin").toStdString();
@@ -255,26 +139,26 @@ int main(int argc, char** argv) {
                 out.write(block.data(), static_cast<std::streamsize>(block.size()));
             }
         }
-        std::unique_ptr<pellora::INimbFile> file = module->createFile();
-        auto upload = std::make_shared<Upload>();
+        std::unique_ptr<pellora::INimbFile> file = kit.module()->createFile();
+        auto upload = std::make_shared<pellora::test::TransferAnswer<pellora::FileInfo>>(kWaitLimit);
         const auto upStart = std::chrono::steady_clock::now();
         if (status == 0) {
-            file->uploadRoamingFile(signin->session, "", "0", "report.bin", "7001", "", source, upload);
+            file->uploadRoamingFile(signin.session, "", "0", "report.bin", "7001", "", source, upload);
             const std::string uploaded = upload->answer.wait();
-            if (uploaded != "ok") {
+            if (uploaded != "done") {
                 status = fail("upload: " + uploaded);
             }
         }
         const double upSeconds = secondsSince(upStart);
         pellora::test::DoviStoredFile stored;
-        if (status == 0 && files.findFile(upload->fileId, stored)) {
+        if (status == 0 && files.findFile(upload->value.fileid, stored)) {
             std::printf("uploaded %lld bytes through the store \"%s\" in %.2f s\n", kFileSize,
                         stored.store.c_str(), upSeconds);
-            auto download = std::make_shared<Download>();
+            auto download = std::make_shared<pellora::test::DownloadAnswer>(kWaitLimit);
             const auto downStart = std::chrono::steady_clock::now();
-            file->downloadCloudFile(signin->session, upload->fileId, target, download);
+            file->downloadCloudFile(signin.session, upload->value.fileid, target, download);
             const std::string downloaded = download->answer.wait();
-            if (downloaded != "ok") {
+            if (downloaded != "done") {
                 status = fail("download: " + downloaded);
             } else {
                 std::printf("downloaded and verified in %.2f s\n", secondsSince(downStart));
@@ -286,7 +170,5 @@ int main(int argc, char** argv) {
             status = fail("the download differs from the file");
         }
     }
-    module->release();
-    dlclose(library);
     return status;
 }

@@ -2,7 +2,6 @@
 // a sign-in through the loaded library, the document service's stand-ins checking every request's
 // signature, and the stores: s3rver (TQ7 and S3-style uploads and downloads, signatures checked),
 // the QiNiu and RV stand-ins for uploads, nginx serving what they stored for downloads.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,10 +12,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <condition_variable>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -30,6 +31,8 @@
 #include "support/DoviFileStandIn.h"
 #include "support/DoviStandIn.h"
 #include "support/DoviV3TransferStandIn.h"
+#include "support/KitAnswer.h"
+#include "support/KitHost.h"
 #include "support/NginxServer.h"
 #include "support/PeerProcess.h"
 #include "support/ProxyServers.h"
@@ -49,13 +52,16 @@ using pellora::FileInfoV3;
 using pellora::Session;
 using pellora::test::DoviStoredFile;
 using pellora::test::DoviStores;
+using pellora::test::failureText;
 using pellora::test::fileContent;
+using pellora::test::putAuth;
 using pellora::test::readBinaryFile;
 using pellora::test::RecordedRequest;
 using pellora::test::sha1HexOf;
 using pellora::test::StandInAnswer;
 using pellora::test::StandInFault;
 using pellora::test::StandInService;
+using pellora::test::stepAuth;
 using pellora::test::writeBinaryFile;
 using pellora::test::replies::qt;
 
@@ -71,59 +77,13 @@ constexpr char kRvKey[] = "00112233445566778899aabbccddeeff";
 constexpr char kGroup[] = "5";
 constexpr long long kKiB = 1024;
 
-class Contexts : public pellora::INimbAccountContext, public pellora::INimbDoviContext {
-public:
-    Contexts(std::string account, std::string dovi) : account_(std::move(account)), dovi_(std::move(dovi)) {}
-    const char* getAccountServer() override { return account_.c_str(); }
-    const char* getDoviServer() override { return dovi_.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getSecurityDocServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-
-private:
-    std::string account_;
-    std::string dovi_;
-};
-
-// The host program as the usage events name it.
-class HostContext : public pellora::INimbContext {
-public:
-    const char* getPlatform() override { return "linux-x64"; }
-    const char* getLanguage() override { return "en-US"; }
-    const char* getAppName() override { return "writer"; }
-    const char* getAppVersion() override { return "11.2.0"; }
-    const char* getAppChannel() override { return nullptr; }
-    const char* getDeviceId() override { return "device-0042"; }
-    const char* getDeviceName() override { return nullptr; }
-    const char* getDeviceType() override { return "pc"; }
-    const char* getReservedValue() override { return nullptr; }
-    const char* getClientVersion() override { return nullptr; }
-    const char* getUserAgentCookie() override { return nullptr; }
-    const char* getAppPlatformUId() override { return "pc-suite"; }
-};
-
 // What reaches a host's transfer callback: the outcome once, every progress report, and a cancel
 // the host asks for once a given number of bytes went (or before the transfer starts).
-class Outcome {
+class Outcome : public pellora::test::KitAnswer {
 public:
-    std::string wait() {
-        std::unique_lock<std::mutex> lock(lock_);
-        // The transfers are small; a minute is room for a slow machine, never a pace.
-        if (!changed_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) {
-            return "no answer";
-        }
-        return outcome_;
-    }
-    void finish(const std::string& outcome) {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (done_) {
-            outcome_ = "answered twice";
-        } else {
-            outcome_ = outcome;
-        }
-        done_ = true;
-        changed_.notify_all();
-    }
+    // The transfers are small; a minute is room for a slow machine, never a pace.
+    Outcome() : KitAnswer(std::chrono::minutes(1)) {}
+
     void record(double done) {
         std::lock_guard<std::mutex> guard(lock_);
         rising_ = rising_ && done > last_;
@@ -141,17 +101,10 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    std::string outcome_;
     bool rising_ = true;
     double last_ = -1;
     int reports_ = 0;
 };
-
-std::string failureText(int code, const std::string& result, const std::string& message) {
-    return "failed " + std::to_string(code) + " " + result + ": " + message;
-}
 
 template <typename Result>
 class TransferCallback : public Result, public pellora::INimbProcessCallback {
@@ -192,22 +145,6 @@ public:
     Record record;
 };
 
-QJsonObject putAuth(const pellora::TQ7UploadAuthInfo& info) {
-    return QJsonObject{{"upload_url", qt(info.upload_url)},
-                       {"authorization", qt(info.authorization)},
-                       {"bucket_name", qt(info.bucket_name)},
-                       {"object_key", qt(info.object_key)},
-                       {"date", qt(info.date)},
-                       {"content_type", qt(info.content_type)},
-                       {"x-tqs-newfilename-in-body", false}};
-}
-
-QJsonObject stepAuth(const pellora::Tq7BlockUploadInfo& step) {
-    return QJsonObject{{"authorization", qt(step.authorization)}, {"bucket_name", qt(step.bucket_name)},
-                       {"content_type", qt(step.content_type)},   {"date", qt(step.date)},
-                       {"object_key", qt(step.object_key)},       {"url", qt(step.url)}};
-}
-
 class FileTransferEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -237,7 +174,7 @@ protected:
             .setValue("Software/Trevassa/Office/6.0/Common/disablepellorahook", "1");
         const std::string deployment = folder_->filePath("deployment.ini").toStdString();
         std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\n"
-                                  << proxyDeployment()
+                                  << driveDeployment() << proxyDeployment()
                                   << (usage_ ? "\n[usage]\nserver=" + usage_->url() : std::string())
                                   << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
                                   << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
@@ -246,26 +183,22 @@ protected:
                                   << registry.toStdString() << "\n";
         setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
 
-        library_ = dlopen(PELLORA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        auto getModule = reinterpret_cast<pellora::INimbModule* (*)()>(dlsym(library_, "GetNimbModule"));
-        ASSERT_NE(getModule, nullptr);
-        module_ = getModule();
-        pellora::INimbConfig* config = module_->getConfig();
-        config->setWorkFolder(folder_->filePath("work").toStdString());
+        kit_ = new pellora::test::KitHost(PELLORA_LIBRARY_PATH);
+        module_ = kit_->module();
+        ASSERT_NE(module_, nullptr) << kit_->failure();
+        pellora::INimbConfig* config = kit_->start(folder_->filePath("work").toStdString());
         config->setLogLevel(0);
+        // Events switched on before the host names itself: the events still carry the name.
+        config->setInfoCollectEnabled(usage_ != nullptr);
         if (usage_) {
             // One sender thread, so the events reach the server in the order they were sent.
             config->setThreadCount(pellora::INimbConfig::kBackgroundPool, 1);
-            hostContext_ = new std::shared_ptr<HostContext>(std::make_shared<HostContext>());
-            config->setContext(*hostContext_);
+            kit_->setIdentity(hostIdentity());
         }
-        config->setInfoCollectEnabled(usage_ != nullptr);
-        contexts_ = new std::shared_ptr<Contexts>(
-            std::make_shared<Contexts>(accountService_->url(), documents_->url()));
-        config->setAccountContext(*contexts_);
-        config->setDoviContext(*contexts_);
-        session_ = new Session(signIn());
+        kit_->setServers(accountService_->url(), documents_->url());
+        const pellora::test::KitSignin signin = kit_->signIn(kAccount, kPassword, std::chrono::minutes(1));
+        EXPECT_EQ(signin.outcome, "signed in");
+        session_ = new Session(signin.session);
         dovi_facade_ = module_->createDovi().release();
         fileFacade_ = module_->createFile().release();
     }
@@ -273,16 +206,9 @@ protected:
     static void TearDownTestSuite() {
         delete fileFacade_;
         delete dovi_facade_;
-        if (module_ != nullptr) {
-            module_->release();
-        }
-        if (library_ != nullptr) {
-            dlclose(library_);
-        }
+        delete kit_;
+        kit_ = nullptr;
         delete session_;
-        delete contexts_;
-        delete hostContext_;
-        hostContext_ = nullptr;
         delete documents_;
         delete drive_;
         delete accountService_;
@@ -307,27 +233,17 @@ protected:
         return "http_proxy_service=proxy.pellora.test\n[lists]\nproxies=" + proxyAddress_ + "\n";
     }
 
-    static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
-
-    static Session signIn() {
-        std::unique_ptr<pellora::INimbAccount> account = module_->createAccount();
-        struct SigninCallback : pellora::INimbCallback<Session> {
-            bool isCanceled() override { return false; }
-            void onSuccessed(const Session& s) override {
-                session = s;
-                outcome.finish("signed in");
-            }
-            void onFailed(int code, const std::string& result, const std::string& message) override {
-                outcome.finish(failureText(code, result, message));
-            }
-            Session session;
-            Outcome outcome;
-        };
-        auto callback = std::make_shared<SigninCallback>();
-        account->getLoginApi()->signin(kAccount, kPassword, callback);
-        EXPECT_EQ(callback->outcome.wait(), "signed in");
-        return callback->session;
+    // The document service named the drive server as well, when a fixture set documentsAreDrive_.
+    static std::string driveDeployment() {
+        return documentsAreDrive_ ? "drive=127.0.0.1:" + std::to_string(documents_->port()) + "\n" : "";
     }
+
+    // The host program as the usage events name it.
+    static pellora::test::HostIdentity hostIdentity(const std::string& platformUId = "pc-suite") {
+        return {"writer", "11.2.0", "device-0042", platformUId};
+    }
+
+    static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
 
     // Stores as the service names them, with the upload of "bigtq7_tq7" going to chosen.
     static DoviStores stores(const std::string& chosen) {
@@ -350,6 +266,9 @@ protected:
         s.s3SecretKey = pellora::test::S3rverPeer::kSecretKey;
         s.s3Bucket = kS3Bucket;
         s.s3Url = storeBase();
+        s.s3ETag = [](const std::string& bucket, const std::string& key) {
+            return store_->etag(bucket, key);
+        };
         s.qiniuUrl = qiniu_->url();
         s.qiniuToken = kQiNiuToken;
         s.rvNodeUrls = {rv_->nodeUrl()};
@@ -434,16 +353,15 @@ protected:
     static pellora::test::QiNiuStandIn* qiniu_;
     static pellora::test::RvStandIn* rv_;
     static pellora::test::NginxServer* nginx_;
-    static void* library_;
+    static pellora::test::KitHost* kit_;
     static pellora::INimbModule* module_;
-    static std::shared_ptr<Contexts>* contexts_;
     static Session* session_;
     static pellora::INimbDovi* dovi_facade_;
     static pellora::INimbFile* fileFacade_;
     static std::string proxyAddress_;
+    static bool documentsAreDrive_;
     // The usage-event server; none unless a fixture set it.
     static StandInService* usage_;
-    static std::shared_ptr<HostContext>* hostContext_;
 };
 
 QTemporaryDir* FileTransferEndToEnd::folder_ = nullptr;
@@ -459,15 +377,14 @@ pellora::test::Tq7SigningStandIn* FileTransferEndToEnd::signer_ = nullptr;
 pellora::test::QiNiuStandIn* FileTransferEndToEnd::qiniu_ = nullptr;
 pellora::test::RvStandIn* FileTransferEndToEnd::rv_ = nullptr;
 pellora::test::NginxServer* FileTransferEndToEnd::nginx_ = nullptr;
-void* FileTransferEndToEnd::library_ = nullptr;
+pellora::test::KitHost* FileTransferEndToEnd::kit_ = nullptr;
 pellora::INimbModule* FileTransferEndToEnd::module_ = nullptr;
-std::shared_ptr<Contexts>* FileTransferEndToEnd::contexts_ = nullptr;
 Session* FileTransferEndToEnd::session_ = nullptr;
 pellora::INimbDovi* FileTransferEndToEnd::dovi_facade_ = nullptr;
 pellora::INimbFile* FileTransferEndToEnd::fileFacade_ = nullptr;
 std::string FileTransferEndToEnd::proxyAddress_;
+bool FileTransferEndToEnd::documentsAreDrive_ = false;
 StandInService* FileTransferEndToEnd::usage_ = nullptr;
-std::shared_ptr<HostContext>* FileTransferEndToEnd::hostContext_ = nullptr;
 
 // Sizes around the stores' block and part boundaries, kept small.
 struct StoreRow {
@@ -516,8 +433,10 @@ TEST_F(FileTransferEndToEnd, V1UploadAndDownloadThroughEachStoreKeepEveryByte) {
 }
 
 TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
-    const StoreRow rows[] = {
-        {"tq7", 100 * kKiB}, {"bigtq7", 5 * 1024 * kKiB + 9}, {"qn", 4 * 1024 * kKiB + 1}};
+    const StoreRow rows[] = {{"tq7", 100 * kKiB},
+                             {"bigtq7", 5 * 1024 * kKiB + 9},
+                             {"s3", 300 * kKiB + 3},
+                             {"qn", 4 * 1024 * kKiB + 1}};
     unsigned seed = 40;
     for (const StoreRow& row : rows) {
         SCOPED_TRACE(row.store);
@@ -531,6 +450,8 @@ TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
         EXPECT_EQ(up->record.fname, "plan.docx");
         DoviStoredFile stored;
         ASSERT_TRUE(files_->findFile(up->record.id, stored));
+        EXPECT_EQ(stored.store, row.store);
+        // An S3 commit names the object by its ETag; the service keeps the SHA-1 it was asked for.
         EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
 
         serveStoredForDownload(stored.key);
@@ -626,6 +547,64 @@ TEST_F(FileTransferEndToEnd, StoreFallbackFollowsTheServersResult) {
         }
         EXPECT_EQ(documents_->pendingFaults(), 0u);
     }
+}
+
+// The member of a JSON request body, "" when it has none.
+std::string bodyMember(const RecordedRequest& request, const char* name) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(request.body))
+        .object()
+        .value(QLatin1String(name))
+        .toString()
+        .toStdString();
+}
+
+TEST_F(FileTransferEndToEnd, AStoreThatAnswers500EveryTimeGivesWayToTheNextStore) {
+    // The TQ7 store the first requested store leads to fails every upload with a server error.
+    StandInService failing;
+    failing.route(
+        "PUT", std::string("/") + kTq7Bucket + "/*",
+        [](const RecordedRequest&) {
+            return StandInAnswer::text(
+                500, "<Error><Code>InternalError</Code><Message>try again</Message></Error>",
+                "application/xml");
+        },
+        StandInService::Auth::Unsigned);
+    DoviStores s = stores("tq7");
+    s.tq7Sign = [&failing](const std::string&, const std::string& key, const std::string& type) {
+        pellora::TQ7UploadAuthInfo info = signer_->singlePut(key, type);
+        info.upload_url = failing.url() + "/" + kTq7Bucket + "/" + key;
+        return putAuth(info);
+    };
+    files_->setStores(s);
+    documents_->clearRequests();
+    const std::string bytes = fileContent(48 * kKiB, 94);
+    const std::string source = local("fallback-500");
+    writeBinaryFile(source, bytes);
+
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7250", up), "done");
+    // The retry layer tries the store host's address candidates (127.0.0.1, then the list of it)
+    // before the writer gives that store up: two attempts, none more.
+    const std::vector<RecordedRequest> attempts = failing.requests();
+    EXPECT_EQ(attempts.size(), 2u);
+    for (const RecordedRequest& attempt : attempts) {
+        EXPECT_EQ(attempt.method + " " + attempt.path(), "PUT /tq7-bucket/" + sha1HexOf(bytes));
+    }
+    std::vector<std::string> requested;
+    for (const RecordedRequest& request : documents_->requests()) {
+        if (request.path() == "/api/files/upload/univ_request") {
+            requested.push_back(bodyMember(request, "store"));
+        }
+    }
+    EXPECT_EQ(requested, (std::vector<std::string>{"bigtq7_tq7", "qn"}));
+    EXPECT_EQ(qiniu_->lastFile().value_or(""), bytes);
+    const std::vector<RecordedRequest> commits = documents_->requests();
+    const auto commit = std::find_if(commits.begin(), commits.end(), [](const RecordedRequest& request) {
+        return request.path() == "/api/roamingfiles/blocked/7250";
+    });
+    ASSERT_NE(commit, commits.end());
+    EXPECT_EQ(bodyMember(*commit, "store"), "qn");
+    EXPECT_EQ(bodyMember(*commit, "sha1"), sha1HexOf(bytes));
 }
 
 TEST_F(FileTransferEndToEnd, ACancelledUploadReportsCancelAndCommitsNothing) {
@@ -812,6 +791,64 @@ TEST_F(FileTransferEndToEnd, ReleasingTheModuleCancelsARunningTransferWithoutWai
     qiniu_->releaseStalls();
 }
 
+// The same kit with the document service named as the deployment's drive server too: uploads ask
+// for the S3-style store alone and V1 downloads name it.
+class FileTransferOnTheDrive : public FileTransferEndToEnd {
+protected:
+    static void SetUpTestSuite() {
+        documentsAreDrive_ = true;
+        FileTransferEndToEnd::SetUpTestSuite();
+    }
+
+    static void TearDownTestSuite() {
+        FileTransferEndToEnd::TearDownTestSuite();
+        documentsAreDrive_ = false;
+    }
+};
+
+TEST_F(FileTransferOnTheDrive, BothFamiliesGoThroughTheS3StoreAloneAndKeepEveryByte) {
+    // The service grants each upload the store it asks for.
+    DoviStores s = stores("s3");
+    s.uploadChoice.clear();
+    files_->setStores(s);
+    const std::string bytes = fileContent(700 * kKiB + 1, 140);
+    const std::string source = local("drive-source");
+    writeBinaryFile(source, bytes);
+
+    auto upV3 = std::make_shared<UploadCallback<FileInfoV3>>();
+    ASSERT_EQ(uploadV3(source, upV3), "done");
+    DoviStoredFile stored;
+    ASSERT_TRUE(files_->findFile(upV3->record.id, stored));
+    EXPECT_EQ(stored.store, "s3");
+    EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
+    EXPECT_EQ(store_->etag(kS3Bucket, sha1HexOf(bytes)).size(), 32u) << "the object is in the S3-style store";
+    auto downV3 = std::make_shared<DownloadCallback>();
+    const std::string targetV3 = local("drive-target-v3");
+    ASSERT_EQ(downloadV3(upV3->record.id, targetV3, downV3), "done");
+    EXPECT_EQ(readBinaryFile(targetV3), bytes);
+
+    auto upV1 = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7970", upV1), "done");
+    ASSERT_TRUE(files_->findFile("7970", stored));
+    EXPECT_EQ(stored.store, "s3");
+    auto downV1 = std::make_shared<DownloadCallback>();
+    const std::string targetV1 = local("drive-target-v1");
+    ASSERT_EQ(downloadV1("7970", targetV1, downV1), "done");
+    EXPECT_EQ(readBinaryFile(targetV1), bytes);
+
+    std::vector<std::string> requested;
+    std::vector<std::string> downloads;
+    for (const RecordedRequest& request : documents_->requests()) {
+        if (request.path() == "/api/files/upload/univ_request") {
+            requested.push_back(bodyMember(request, "store"));
+        } else if (request.path() == "/api/files/7970/download") {
+            downloads.push_back(request.queryValue("store") + " " + request.queryValue("isblocks"));
+        }
+    }
+    EXPECT_EQ(requested, (std::vector<std::string>{"s3", "s3"}));
+    EXPECT_EQ(downloads, std::vector<std::string>{"s3 0"});
+}
+
 // The same kit with the maker's HTTP proxy service in its deployment: one squid whose own hosts
 // file is the only place the proxied store names resolve. From this machine those names resolve
 // nowhere, so the direct transfer fails the way an unreachable store does.
@@ -994,6 +1031,42 @@ TEST_F(FileTransferUsageEvents, AnUploadAndADownloadReachTheUsageServerInOrder) 
     }
     ASSERT_TRUE(waitForTransferEvents(both.size())) << ::testing::PrintToString(transferEvents());
     EXPECT_EQ(transferEvents(), both);
+    // The identity the host set after switching the events on.
+    const std::string text =
+        QByteArray::fromBase64(QByteArray::fromStdString(usage_->lastRequest().queryValue("d")))
+            .toStdString();
+    EXPECT_EQ(text.rfind("p0=device-0042&p1=pc-suite&p2=11.2.0&", 0), 0u) << text;
+}
+
+TEST_F(FileTransferUsageEvents, EventsThatCannotBePackedAreDroppedAndTheTransfersGoOn) {
+    files_->setStores(stores("tq7"));
+    const size_t before = transferEvents().size();
+    // A host whose platform id is none the kit knows: no event of its can be packed.
+    kit_->setIdentity(hostIdentity("Pc-Suite"));
+    const std::string bytes = fileContent(60 * kKiB, 131);
+    const std::string source = local("unreported-source");
+    writeBinaryFile(source, bytes);
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7960", up), "done");
+    DoviStoredFile stored;
+    ASSERT_TRUE(files_->findFile("7960", stored));
+    EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
+    auto down = std::make_shared<DownloadCallback>();
+    const std::string target = local("unreported-target");
+    ASSERT_EQ(downloadV1("7960", target, down), "done");
+    EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(bytes));
+
+    // Named again, the host's next upload is reported. Events go out one at a time in the order
+    // fired, so the dropped ones would have arrived first.
+    kit_->setIdentity(hostIdentity());
+    auto again = std::make_shared<UploadCallback<FileInfo>>();
+    ASSERT_EQ(uploadV1(source, "7961", again), "done");
+    const std::vector<std::string> upload = {
+        "public_pellora_upload_request_success", "public_pellora_upload_file_success",
+        "public_pellora_upload_commit_success", "public_pellora_write_file_success"};
+    ASSERT_TRUE(waitForTransferEvents(before + upload.size())) << ::testing::PrintToString(transferEvents());
+    const std::vector<std::string> events = transferEvents();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(before), events.end()), upload);
 }
 
 }  // namespace

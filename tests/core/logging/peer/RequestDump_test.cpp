@@ -17,7 +17,6 @@
 #include "core/logging/DefaultLogWriter.h"
 #include "core/logging/LogFiles.h"
 #include "core/logging/LogSettings.h"
-#include "core/logging/TaskLog.h"
 #include "core/sign/SignReqBuilder.h"
 #include "core/task/ApiSignRequest.h"
 #include "core/task/ApiTaskResultVoid.h"
@@ -60,20 +59,11 @@ protected:
     void SetUp() override { setLogThreshold(0); }
     void TearDown() override { setLogThreshold(1); }
 
-    // The block a dump leaves in the log of a task of its own.
-    std::string dumpInTask(unsigned id, const ReqResDumper::Exchange& e) {
-        beginTaskLog(id, "task_dovi", false);
-        DefaultDumpHandlerImpl().dump(e);
-        endTaskLog();
-        EXPECT_TRUE(log_.sync());
-        return log_.blockContaining("-->task [" + std::to_string(id) + "]");
-    }
-
     test::LogCapture log_;
 };
 
 TEST_F(RequestDumpTest, SuccessfulExchangeIsDumpedInShortForm) {
-    EXPECT_EQ(dumpInTask(500, exchange(true)),
+    EXPECT_EQ(log_.dumpInTask(500, exchange(true)),
               "-->task [500](task_dovi)\n"
               "-->req, from[SignReqBuilder::SignReqBuilder], begin(24-03-05 09:07:03.45)\n"
               "-SUCCESS-\n"
@@ -93,7 +83,7 @@ TEST_F(RequestDumpTest, SuccessfulExchangeIsDumpedInShortForm) {
 TEST_F(RequestDumpTest, FailedExchangeShowsWhatWasSentAndAnswered) {
     ReqResDumper::Exchange e = exchange(false);
     e.curlCode = 0;
-    EXPECT_EQ(dumpInTask(501, e),
+    EXPECT_EQ(log_.dumpInTask(501, e),
               "-->task [501](task_dovi)\n"
               "-->req, from[SignReqBuilder::SignReqBuilder], begin(24-03-05 09:07:03.45)\n"
               "-FAIL-\n"
@@ -135,7 +125,7 @@ TEST_F(RequestDumpTest, TransportFailureShowsLibcurlsReportAndItsCode) {
     e.curlReport = "  Trying 127.0.0.1:1...\nconnect to 127.0.0.1 port 1 failed: Connection refused\n";
     e.responseHeaders.clear();
     e.responseBody.clear();
-    const std::string block = dumpInTask(502, e);
+    const std::string block = log_.dumpInTask(502, e);
     EXPECT_NE(
         block.find("-FAIL-\nretry times:1\ndebug_info:-{\nTrying 127.0.0.1:1...\nconnect to 127.0.0.1 port 1 "
                    "failed: Connection refused\n}-\n\nurl:"),
@@ -147,13 +137,13 @@ TEST_F(RequestDumpTest, TransportFailureShowsLibcurlsReportAndItsCode) {
 TEST_F(RequestDumpTest, TransfersLeaveTheirBodiesOut) {
     ReqResDumper::Exchange download = exchange(false);
     download.info.downloadLimited = true;
-    const std::string downloadBlock = dumpInTask(503, download);
+    const std::string downloadBlock = log_.dumpInTask(503, download);
     EXPECT_EQ(downloadBlock.find("res_body:-{"), std::string::npos);
     EXPECT_NE(downloadBlock.find("body:-{"), std::string::npos);
 
     ReqResDumper::Exchange upload = exchange(false);
     upload.info.uploadLimited = true;
-    const std::string uploadBlock = dumpInTask(504, upload);
+    const std::string uploadBlock = log_.dumpInTask(504, upload);
     EXPECT_EQ(uploadBlock.find("\nbody:-{"), std::string::npos);
     EXPECT_NE(uploadBlock.find("res_body:-{"), std::string::npos);
 }
@@ -162,13 +152,13 @@ TEST_F(RequestDumpTest, InvalidAccessIdAnswerRevealsTheWholeAccessIdButNoSignatu
     ReqResDumper::Exchange e = exchange(false);
     e.sentHeaders = {"Authorization:JOV-2:session-access-id-42:c2lnbmF0dXJl", "JOV-Sid:0123456789abcdefghij"};
     e.responseBody = R"({"result":"invalidAccessID"})";
-    const std::string block = dumpInTask(505, e);
+    const std::string block = log_.dumpInTask(505, e);
     EXPECT_NE(block.find("session-access-id-42"), std::string::npos) << block;
     EXPECT_EQ(block.find("c2lnbmF0dXJl"), std::string::npos) << block;
     EXPECT_NE(block.find("JOV-Sid:##########abcdefghij"), std::string::npos) << block;
 
     e.info.downloadLimited = true;  // not for transfers
-    EXPECT_EQ(dumpInTask(506, e).find("session-access-id-42"), std::string::npos);
+    EXPECT_EQ(log_.dumpInTask(506, e).find("session-access-id-42"), std::string::npos);
 }
 
 TEST_F(RequestDumpTest, EmptyTagLongExchangeAndDumpsOutsideAnyTask) {
@@ -185,8 +175,8 @@ TEST_F(RequestDumpTest, EmptyTagLongExchangeAndDumpsOutsideAnyTask) {
 
 TEST_F(RequestDumpTest, SuccessAloneStaysOutOfTheLogAtTheDefaultLevel) {
     setLogThreshold(1);
-    EXPECT_EQ(dumpInTask(507, exchange(true)), "");
-    EXPECT_NE(dumpInTask(508, exchange(false)), "");
+    EXPECT_EQ(log_.dumpInTask(507, exchange(true)), "");
+    EXPECT_NE(log_.dumpInTask(508, exchange(false)), "");
 }
 
 std::string readFile(const std::string& path) {
