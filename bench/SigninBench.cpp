@@ -2,13 +2,20 @@
 // account service's stand-in running as a process of its own (so this process's CPU time is the
 // client's alone):
 //  1. the kit: AccountLoginApi::signin on the general pool (8 threads), connections kept alive by
-//     the kit's handle pool;
-//  2. libcurl: 8 threads, one kept-alive easy handle each, POSTing the same signed body.
-// Usage: signin_bench [sign-ins per side (10000)]
+//     the kit's handle pool, all sign-ins submitted at once; then again with at most 64 waiting for
+//     their answers (kit/64), which shows what the queue of all of them adds;
+//  2. libcurl: 8 threads, one kept-alive easy handle each, POSTing the same signed body;
+//  3. the kit again, 1,000 sign-ins with the log level that writes every dump (0), to show what
+//     dumping costs when it is asked for.
+// Usage: signin_bench [sign-ins per side (10000)] [all|kit|libcurl|dump (all)]
+// One row alone is for a profiler: its samples are then that row's only.
 #include <curl/curl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -22,8 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTools.h"
 #include "api/AccountLoginApi.h"
 #include "core/config/NimbConfig.h"
+#include "core/logging/TaskLog.h"
 #include "core/task/TaskPoolRegistry.h"
 #include "core/transport/NetworkSettings.h"
 #include "support/PeerProcess.h"
@@ -35,17 +44,14 @@ using namespace pellora;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 
 constexpr int kThreads = 8;
 constexpr char kAccessId[] = "YmVuY2gtYWNjZXNzLWlkLTE=";
 constexpr char kSecretKey[] = "5d41402abc4b2a76b9719d911017c592a1b2c3d4";
 constexpr char kAccount[] = "bench@pellora.test";
 constexpr char kPassword[] = "bench password";
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 double cpuSeconds() {
     rusage usage{};
@@ -70,9 +76,12 @@ public:
     bool isCanceled() override { return false; }
     void onSuccessed(const Session& session) override { count(!session.getJovSid().empty()); }
     void onFailed(int, const std::string&, const std::string&) override { count(false); }
-    bool wait() {
+    bool wait() { return waitFor(expected_); }
+    // Until done answers arrived; false after five minutes.
+    bool waitFor(int done) {
         std::unique_lock<std::mutex> guard(lock_);
-        return changed_.wait_for(guard, std::chrono::minutes(5), [this] { return done_ == expected_; });
+        awaited_ = done;
+        return changed_.wait_for(guard, std::chrono::minutes(5), [this, done] { return done_ >= done; });
     }
     int failures() const { return failures_; }
 
@@ -80,7 +89,7 @@ private:
     void count(bool ok) {
         std::lock_guard<std::mutex> guard(lock_);
         failures_ += ok ? 0 : 1;
-        if (++done_ == expected_) {
+        if (++done_ == awaited_) {
             changed_.notify_all();
         }
     }
@@ -88,6 +97,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     int expected_;
+    int awaited_ = 0;
     int done_ = 0;
     int failures_ = 0;
 };
@@ -129,19 +139,110 @@ int postSignins(const std::string& url, const std::string& caFile, const std::st
     return failures;
 }
 
-void report(const char* what, int count, double seconds, double cpu, int failures) {
+struct Run {
+    int count = 0;
+    double seconds = 0;
+    double cpu = 0;
+    int failures = 0;
+
+    double rate() const { return count / seconds; }
+};
+
+void report(const char* what, const Run& run) {
     std::printf("%-8s %6d sign-ins in %6.3f s: %8.1f /s   CPU %7.1f us per sign-in   failures %d\n", what,
-                count, seconds, count / seconds, cpu / count * 1e6, failures);
+                run.count, run.seconds, run.rate(), run.cpu / run.count * 1e6, run.failures);
+}
+
+// count sign-ins through the kit from this thread: all submitted at once, or with at most
+// inFlight of them waiting for their answers, as a caller that waits before it asks again.
+Run kitSignins(AccountLoginApi& login, int count, int inFlight = 0) {
+    auto counter = std::make_shared<Counter>(count);
+    const double cpuStart = cpuSeconds();
+    const Clock::time_point start = Clock::now();
+    bool finished = true;
+    for (int i = 0; i < count && finished; ++i) {
+        if (inFlight > 0 && i >= inFlight) {
+            finished = counter->waitFor(i - inFlight + 1);
+        }
+        login.signin(kAccount, kPassword, counter);
+    }
+    finished = finished && counter->wait();
+    Run run{count, secondsSince(start), cpuSeconds() - cpuStart, counter->failures()};
+    if (!finished) {
+        std::fprintf(stderr, "signin_bench: the kit's sign-ins did not finish\n");
+        std::exit(1);
+    }
+    return run;
+}
+
+// count sign-ins through plain libcurl on kThreads threads, each on a connection opened before
+// the clock runs.
+Run curlSignins(const std::string& url, const std::string& caFile, int count) {
+    // The same signed body, signed once; the Date stays valid for the run.
+    std::string enciphered = test::StandInCipher::encipher(kPassword, kSecretKey);
+    const std::string body = std::string("{\"account\":\"") + kAccount +
+                             "\",\"encrypt\":true,\"password\":\"" + enciphered + "\"}";
+    const std::string contentType = "application/json; charset=utf-8";
+    const std::string md5 = test::SignatureCheck::md5Hex(body);
+    char date[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&now));
+    const std::vector<std::string> headerLines = {
+        "Content-Type: " + contentType, "Content-MD5: " + md5, std::string("Date: ") + date,
+        "Authorization: " +
+            test::SignatureCheck::authorization(kAccessId, kSecretKey, contentType, md5, date),
+        "Expect:"};
+    const std::string signinUrl = url + "/api/signin";
+    std::atomic<int> remaining{count};
+    std::atomic<int> warmed{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            std::atomic<int> warm{4};
+            postSignins(signinUrl, caFile, body, headerLines, warm);
+            ++warmed;
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            failures += postSignins(signinUrl, caFile, body, headerLines, remaining);
+        });
+    }
+    while (warmed.load() < kThreads) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double cpuStart = cpuSeconds();
+    const Clock::time_point start = Clock::now();
+    go = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return Run{count, secondsSince(start), cpuSeconds() - cpuStart, failures.load()};
+}
+
+// The bytes of the files in folder and below.
+long long folderBytes(const QString& folder) {
+    long long bytes = 0;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        bytes += QFileInfo(files.next()).size();
+    }
+    return bytes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    if (count <= 0) {
-        std::fprintf(stderr, "usage: signin_bench [sign-ins per side]\n");
+    const std::string side = argc > 2 ? argv[2] : "all";
+    if (count <= 0 || (side != "all" && side != "kit" && side != "libcurl" && side != "dump")) {
+        std::fprintf(stderr, "usage: signin_bench [sign-ins per side] [all|kit|libcurl|dump]\n");
         return 2;
     }
+    const bool runKit = side == "all" || side == "kit";
+    const bool runCurl = side == "all" || side == "libcurl";
+    const bool runDump = side == "all" || side == "dump";
     test::clearProxyEnvironment();
 
     // The stand-in, in its own process.
@@ -182,78 +283,56 @@ int main(int argc, char** argv) {
     auto context = std::make_shared<AccountContext>(url);
     NimbConfig::instance().setAccountContext(context);
     NimbConfig::instance().setInfoCollectEnabled(false);
+    const QString workFolder = folder.filePath("work");
+    NimbConfig::instance().setWorkFolder(workFolder.toStdString());
     AccountLoginApi login;
 
-    // Warm-up: connections and pool threads exist before the clock runs, on both sides.
-    {
-        auto warm = std::make_shared<Counter>(kThreads * 4);
-        for (int i = 0; i < kThreads * 4; ++i) {
-            login.signin(kAccount, kPassword, warm);
+    std::printf("sign-ins against the account stand-in, %d threads each side; load average %s\n", kThreads,
+                bench::loadAverages().c_str());
+    if (runKit || runDump) {
+        // Warm-up: connections and pool threads exist before the clock runs.
+        kitSignins(login, kThreads * 4);
+    }
+    // The first row is the measure; the second shows what the queue of all the sign-ins waiting
+    // at once adds (the plain program never has more than one per thread).
+    constexpr int kInFlight = 64;
+    Run kit;
+    Run kitWindow;
+    if (runKit) {
+        kit = kitSignins(login, count);
+        report("kit", kit);
+        kitWindow = kitSignins(login, count, kInFlight);
+        report("kit/64", kitWindow);
+    }
+    Run curl;
+    if (runCurl) {
+        curl = curlSignins(url, caFile, count);
+        report("libcurl", curl);
+    }
+    if (runKit && runCurl) {
+        for (const Run* row : {&kit, &kitWindow}) {
+            std::printf("%-8s kit/libcurl rate ratio %.2f   kit CPU per sign-in minus libcurl's %.1f us\n",
+                        row == &kit ? "kit" : "kit/64", row->rate() / curl.rate(),
+                        (row->cpu / row->count - curl.cpu / curl.count) * 1e6);
         }
-        warm->wait();
     }
-    auto counter = std::make_shared<Counter>(count);
-    double cpuStart = cpuSeconds();
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        login.signin(kAccount, kPassword, counter);
+    if (runDump) {
+        // Every exchange's dump written to the log file; the clock stops once the files hold them.
+        const int dumpedCount = side == "dump" ? count : 1000;
+        NimbConfig::instance().setLogLevel(0);
+        const long long bytesBefore = folderBytes(workFolder);
+        const double cpuStart = cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        Run dumped = kitSignins(login, dumpedCount);
+        const bool flushed = flushLogs(std::chrono::minutes(1));
+        dumped.seconds = secondsSince(start);
+        dumped.cpu = cpuSeconds() - cpuStart;
+        NimbConfig::instance().setLogLevel(1);
+        report("kit L0", dumped);
+        std::printf("level 0: %.1f KiB of log per sign-in%s\n",
+                    (folderBytes(workFolder) - bytesBefore) / 1024.0 / dumpedCount,
+                    flushed ? "" : "   (THE LOG DID NOT FLUSH)");
     }
-    const bool finished = counter->wait();
-    const double kitSeconds = secondsSince(start);
-    const double kitCpu = cpuSeconds() - cpuStart;
-    if (!finished) {
-        std::fprintf(stderr, "signin_bench: the kit's sign-ins did not finish\n");
-        return 1;
-    }
-
-    // The same signed body, signed once; the Date stays valid for the run.
-    std::string enciphered = test::StandInCipher::encipher(kPassword, kSecretKey);
-    const std::string body = std::string("{\"account\":\"") + kAccount +
-                             "\",\"encrypt\":true,\"password\":\"" + enciphered + "\"}";
-    const std::string contentType = "application/json; charset=utf-8";
-    const std::string md5 = test::SignatureCheck::md5Hex(body);
-    char date[64];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&now));
-    const std::vector<std::string> headerLines = {
-        "Content-Type: " + contentType, "Content-MD5: " + md5, std::string("Date: ") + date,
-        "Authorization: " +
-            test::SignatureCheck::authorization(kAccessId, kSecretKey, contentType, md5, date),
-        "Expect:"};
-    const std::string signinUrl = url + "/api/signin";
-    std::atomic<int> remaining{count};
-    std::atomic<int> warmed{0};
-    std::atomic<bool> go{false};
-    std::atomic<int> curlFailures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&] {
-            // Each thread's connection is open before the clock runs.
-            std::atomic<int> warm{4};
-            postSignins(signinUrl, caFile, body, headerLines, warm);
-            ++warmed;
-            while (!go.load()) {
-                std::this_thread::yield();
-            }
-            curlFailures += postSignins(signinUrl, caFile, body, headerLines, remaining);
-        });
-    }
-    while (warmed.load() < kThreads) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    cpuStart = cpuSeconds();
-    start = Clock::now();
-    go = true;
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    const double curlSeconds = secondsSince(start);
-    const double curlCpu = cpuSeconds() - cpuStart;
-
-    std::printf("sign-ins against the account stand-in, %d threads each side\n", kThreads);
-    report("kit", count, kitSeconds, kitCpu, counter->failures());
-    report("libcurl", count, curlSeconds, curlCpu, curlFailures.load());
-    std::printf("kit/libcurl rate ratio %.2f\n", (count / kitSeconds) / (count / curlSeconds));
 
     NimbConfig::instance().setAccountContext(std::weak_ptr<INimbAccountContext>());
     TaskPoolRegistry::instance().shutdown();

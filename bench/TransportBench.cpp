@@ -2,7 +2,8 @@
 //  1. a 1 GiB download over HTTPS from a local nginx: Request::performToFile against the curl
 //     command line;
 //  2. many small GETs over one kept-alive connection: Request::perform against a plain loop on
-//     one libcurl easy handle.
+//     one libcurl easy handle, in alternating rounds so that a change of the machine's load falls
+//     on both; wall time and this process's CPU time per GET.
 // Usage: transport_bench [download MiB (1024)] [small GETs (5000)]
 #include "core/transport/CurlHandlePool.h"
 #include "core/transport/NetworkSettings.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <curl/curl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,28 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall and CPU seconds of a run of GETs, summed over rounds.
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+
+    template <typename Run>
+    void add(Run run) {
+        const double cpuStart = cpuSeconds();
+        const auto start = Clock::now();
+        run();
+        wall += secondsSince(start);
+        cpu += cpuSeconds() - cpuStart;
+    }
+};
 
 long long fileSize(const std::string& path) {
     struct stat info {};
@@ -109,41 +133,52 @@ void benchSmallGets(const test::NginxServer& server, int count) {
     std::ofstream(server.file("small.txt")) << "a small answer\n";
 
     clearCurlHandlePool();
-    int failures = 0;
-    auto start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        Request request("bench");
-        request.setUrl(url);
-        request.setGet();
-        failures += request.perform().isSuccess() ? 0 : 1;
-    }
-    const double kit = secondsSince(start);
-
     CURL* handle = curl_easy_init();
     std::string body;
-    start = Clock::now();
-    for (int i = 0; i < count; ++i) {
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
-        curl_easy_setopt(handle, CURLOPT_CAINFO, test::TestCa::instance().caFile().c_str());
-        body.clear();
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-        long status = 0;
-        failures += curl_easy_perform(handle) == CURLE_OK &&
-                            curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-                            status == 200
-                        ? 0
-                        : 1;
+    int failures = 0;
+    auto kitGets = [&](int gets) {
+        for (int i = 0; i < gets; ++i) {
+            Request request("bench");
+            request.setUrl(url);
+            request.setGet();
+            failures += request.perform().isSuccess() ? 0 : 1;
+        }
+    };
+    auto curlGets = [&](int gets) {
+        for (int i = 0; i < gets; ++i) {
+            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
+            curl_easy_setopt(handle, CURLOPT_CAINFO, test::TestCa::instance().caFile().c_str());
+            body.clear();
+            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
+            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+            long status = 0;
+            failures += curl_easy_perform(handle) == CURLE_OK &&
+                                curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                                status == 200
+                            ? 0
+                            : 1;
+        }
+    };
+    // Both connections are open before the clock runs.
+    kitGets(1);
+    curlGets(1);
+    constexpr int kRounds = 5;
+    Spent kit;
+    Spent plain;
+    for (int round = 0; round < kRounds; ++round) {
+        const int gets = count / kRounds + (round < count % kRounds ? 1 : 0);
+        kit.add([&] { kitGets(gets); });
+        plain.add([&] { curlGets(gets); });
     }
-    const double plain = secondsSince(start);
     curl_easy_cleanup(handle);
 
     char what[64];
     std::snprintf(what, sizeof(what), "%d small GETs, one connection", count);
-    report(what, kit, plain, "libcurl loop");
-    std::printf("%-34s kit %.0f us/GET, libcurl %.0f us/GET%s\n", "", kit * 1e6 / count, plain * 1e6 / count,
-                failures == 0 ? "" : "   (SOME GETS FAILED)");
+    report(what, kit.wall, plain.wall, "libcurl loop");
+    std::printf("%-34s kit %.0f us/GET (CPU %.0f us), libcurl %.0f us/GET (CPU %.0f us)%s\n", "",
+                kit.wall * 1e6 / count, kit.cpu * 1e6 / count, plain.wall * 1e6 / count,
+                plain.cpu * 1e6 / count, failures == 0 ? "" : "   (SOME GETS FAILED)");
 }
 
 }  // namespace

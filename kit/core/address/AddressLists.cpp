@@ -52,18 +52,18 @@ bool isNamed(const std::string& configured, const std::string& host) {
 }
 
 HostSlot* serviceSlotOf(const std::string& host) {
-    auto deployment = DeploymentSettings::current();
-    if (isNamed(deployment->accountHost(), host)) {
+    const auto deployment = DeploymentSettings::current();
+    if (isNamed(deployment->text(DeploymentSettings::kAccountHostKey), host)) {
         return &accountSlot();
     }
-    if (isNamed(deployment->documentHost(), host)) {
+    if (isNamed(deployment->text(DeploymentSettings::kDocumentHostKey), host)) {
         return &documentSlot();
     }
     return nullptr;
 }
 
 bool isProxyServiceHost(const std::string& host) {
-    return isNamed(DeploymentSettings::current()->value("hosts/http_proxy_service"), host);
+    return isNamed(DeploymentSettings::current()->text("hosts/http_proxy_service"), host);
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <functional>
 #include <map>
 #include <mutex>
 
 namespace pellora {
 
 struct DeploymentSettings::Values {
-    std::map<std::string, std::string> entries;
+    // Looked up by any text form of the key, without building a string for it.
+    std::map<std::string, std::string, std::less<>> entries;
 };
 
 namespace {
@@ -57,11 +59,14 @@ DeploymentSettings::DeploymentSettings(const std::string& path) : path_(path) {
 }
 
 std::string DeploymentSettings::value(const std::string& key, const std::string& fallback) const {
-    auto found = values_->entries.find(key);
-    if (found == values_->entries.end() || found->second.empty()) {
-        return fallback;
-    }
-    return found->second;
+    const std::string& found = text(key);
+    return found.empty() ? fallback : found;
+}
+
+const std::string& DeploymentSettings::text(std::string_view key) const {
+    static const std::string empty;
+    const auto found = values_->entries.find(key);
+    return found == values_->entries.end() ? empty : found->second;
 }
 
 std::string DeploymentSettings::defaultPath() {

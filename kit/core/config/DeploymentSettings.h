@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pellora {
 
@@ -25,16 +26,23 @@ public:
 
     // A value by "group/key"; the fallback when the file lacks it.
     std::string value(const std::string& key, const std::string& fallback = std::string()) const;
+    // The value by "group/key" without a copy, "" when the file lacks it; valid while this object
+    // lives.
+    const std::string& text(std::string_view key) const;
 
-    std::string accountHost() const { return value("hosts/account"); }
-    std::string documentHost() const { return value("hosts/document"); }
+    static constexpr const char* kAccountHostKey = "hosts/account";
+    static constexpr const char* kDocumentHostKey = "hosts/document";
+    static constexpr const char* kCaBundleKey = "tls/ca_bundle";
+
+    std::string accountHost() const { return value(kAccountHostKey); }
+    std::string documentHost() const { return value(kDocumentHostKey); }
     std::string driveHost() const { return value("hosts/drive"); }
     std::string secureDocumentHost() const { return value("hosts/secure_document"); }
     std::string openApiHost() const { return value("hosts/open_api"); }
     std::string noticeHost() const { return value("hosts/notice"); }
     std::string accessId() const { return value("account/access_id"); }
     std::string secretKey() const { return value("account/secret_key"); }
-    std::string caBundle() const { return value("tls/ca_bundle"); }
+    std::string caBundle() const { return value(kCaBundleKey); }
     std::string registryFile() const { return value("platform/registry_file"); }
 
     explicit DeploymentSettings(const std::string& path);

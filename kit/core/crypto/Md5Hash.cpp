@@ -1,5 +1,6 @@
 #include "core/crypto/Md5Hash.h"
 
+#include "core/crypto/FetchedDigests.h"
 #include "core/crypto/Hex.h"
 
 #include <openssl/evp.h>
@@ -24,7 +25,7 @@ Md5Hash::Context Md5Hash::copyContext(const Context& source) {
 }
 
 Md5Hash::Md5Hash() : context_(EVP_MD_CTX_new()) {
-    if (context_ && EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr) != 1) {
+    if (context_ && EVP_DigestInit_ex(context_.get(), fetchedMd5(), nullptr) != 1) {
         context_.reset();
     }
 }
@@ -79,9 +80,13 @@ std::string md5Hex(const char* data, std::size_t length) {
     if (data == nullptr || length == 0) {
         return std::string();
     }
-    Md5Hash hash;
-    hash.update(data, length);
-    return toHex(hash.digest());
+    // In one go: no running state to keep, so none to copy.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(data, length, digest, &size, fetchedMd5(), nullptr) != 1) {
+        return std::string();
+    }
+    return toHex(digest, size);
 }
 
 std::string md5Hex(const std::string& data) {

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include "core/crypto/FetchedDigests.h"
+
 namespace pellora {
 
 void Sha1Hash::ContextDeleter::operator()(evp_md_ctx_st* context) const {
@@ -9,7 +11,7 @@ void Sha1Hash::ContextDeleter::operator()(evp_md_ctx_st* context) const {
 }
 
 Sha1Hash::Sha1Hash() : context_(EVP_MD_CTX_new()) {
-    if (context_ && EVP_DigestInit_ex(context_.get(), EVP_sha1(), nullptr) != 1) {
+    if (context_ && EVP_DigestInit_ex(context_.get(), fetchedSha1(), nullptr) != 1) {
         context_.reset();
     }
 }

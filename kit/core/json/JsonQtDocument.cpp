@@ -34,7 +34,8 @@ bool JsonQtDocument::parse(const QByteArray& text) {
 }
 
 bool JsonQtDocument::parse(const std::string& text) {
-    return parse(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    // Read in place: the parsed document keeps copies of what it needs.
+    return parse(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 bool JsonQtDocument::parse(const char* text) {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace pellora {
@@ -17,6 +18,36 @@ QString utf8Name(const char* name, int length) {
         return QString();
     }
     return QString::fromUtf8(name, length < 0 ? -1 : length);
+}
+
+// The bytes of a name when each is ASCII, whose UTF-8 and Latin-1 readings agree: such a name is
+// looked up without building a QString. Null otherwise.
+QLatin1StringView asciiName(const char* name, int length) {
+    if (name == nullptr) {
+        return QLatin1StringView();
+    }
+    const qsizetype size = length < 0 ? static_cast<qsizetype>(std::strlen(name)) : length;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(name[i]) >= 0x80) {
+            return QLatin1StringView();
+        }
+    }
+    return QLatin1StringView(name, size);
+}
+
+// The UTF-8 form of text: ASCII is copied unit by unit, anything else goes through Qt's encoder.
+std::string toUtf8(const QString& text) {
+    std::string out;
+    out.resize(static_cast<size_t>(text.size()));
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit >= 0x80) {
+            return text.toStdString();
+        }
+        out[static_cast<size_t>(i)] = static_cast<char>(unit);
+    }
+    return out;
 }
 
 }  // namespace
@@ -157,7 +188,7 @@ std::string JsonQtValue::getString(const std::string& def) const {
     if (!value_.isString()) {
         return def;
     }
-    return value_.toString().toStdString();
+    return toUtf8(value_.toString());
 }
 
 bool JsonQtValue::hasMember(const char* name, int length) const {
@@ -168,7 +199,9 @@ bool JsonQtValue::hasMember(const char* name, int length) const {
     if (type != Object) {
         throw std::runtime_error("must be json object or null!");
     }
-    return value_.toObject().contains(utf8Name(name, length));
+    const QJsonObject object = value_.toObject();
+    const QLatin1StringView ascii = asciiName(name, length);
+    return ascii.data() != nullptr ? object.contains(ascii) : object.contains(utf8Name(name, length));
 }
 
 JsonQtValue JsonQtValue::member(const char* name, int length) const {
@@ -179,7 +212,9 @@ JsonQtValue JsonQtValue::member(const char* name, int length) const {
     if (type != Object) {
         throw std::runtime_error("must be json object or null!");
     }
-    return JsonQtValue(value_.toObject().value(utf8Name(name, length)));
+    const QJsonObject object = value_.toObject();
+    const QLatin1StringView ascii = asciiName(name, length);
+    return JsonQtValue(ascii.data() != nullptr ? object.value(ascii) : object.value(utf8Name(name, length)));
 }
 
 JsonQtValue JsonQtValue::operator[](const char* name) const {

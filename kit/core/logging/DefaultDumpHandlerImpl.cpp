@@ -13,10 +13,6 @@ namespace pellora {
 
 namespace {
 
-void info(const std::string& line) {
-    logLine(line, kLogInfo);
-}
-
 std::string joinHeaderLines(const std::vector<std::string>& lines, bool revealAccessId, bool trimLines) {
     std::string joined;
     bool first = true;
@@ -34,11 +30,11 @@ std::string joinHeaderLines(const std::vector<std::string>& lines, bool revealAc
     return joined;
 }
 
-void section(const char* title, const std::string& text) {
-    info("");
-    info(title);
-    info(text);
-    info("}-");
+void section(std::vector<std::string>& lines, const char* title, std::string&& text) {
+    lines.emplace_back();
+    lines.emplace_back(title);
+    lines.push_back(std::move(text));
+    lines.emplace_back("}-");
 }
 
 // An object store's exchange: a signed URL shows only its parameter names (in the URL, in the
@@ -55,65 +51,101 @@ ReqResDumper::Exchange withStoreSecretsMasked(const ReqResDumper::Exchange& exch
     return out;
 }
 
-void writeExchange(const ReqResDumper::Exchange& exchange) {
+// The dump's lines: a short form for a success, everything for a failure.
+void writeExchange(const ReqResDumper::Exchange& exchange, std::vector<std::string>& lines) {
     const RequestInfo& request = exchange.info;
     const bool failed = !exchange.success;
     const bool revealAccessId = failed && !request.uploadLimited && !request.downloadLimited &&
                                 containsNoCase("InvalidAccessId", exchange.responseBody);
 
-    info("-->req, " + (request.tag.empty() ? std::string() : "from[" + request.tag + "], ") + "begin(" +
-         request.start.toString() + ")");
+    lines.push_back("-->req, " + (request.tag.empty() ? std::string() : "from[" + request.tag + "], ") +
+                    "begin(" + request.start.toString() + ")");
     if (failed) {
-        logLine("-FAIL-", kLogFailure);
-        info("retry times:" + toString(request.retryCount));
+        lines.emplace_back("-FAIL-");
+        lines.push_back("retry times:" + toString(request.retryCount));
         if (!exchange.curlReport.empty()) {
-            info("debug_info:-{");
-            info(maskSecrets(trim(exchange.curlReport)));
-            info("}-");
-            info("");
+            lines.emplace_back("debug_info:-{");
+            lines.push_back(maskSecrets(trim(exchange.curlReport)));
+            lines.emplace_back("}-");
+            lines.emplace_back();
         }
     } else {
-        info("-SUCCESS-");
+        lines.emplace_back("-SUCCESS-");
     }
-    info("url:" + maskSecrets(exchange.url));
-    info("method: " + exchange.methodName);
-    info("remote:" + exchange.address.primaryIp + ":" + toString(exchange.address.primaryPort));
-    info("local:" + exchange.address.localIp + ":" + toString(exchange.address.localPort));
+    lines.push_back("url:" + maskSecrets(exchange.url));
+    lines.push_back("method: " + exchange.methodName);
+    lines.push_back("remote:" + exchange.address.primaryIp + ":" + toString(exchange.address.primaryPort));
+    lines.push_back("local:" + exchange.address.localIp + ":" + toString(exchange.address.localPort));
     if (failed) {
         if (!exchange.sentHeaders.empty()) {
-            section("headers:-{", maskSecrets(joinHeaderLines(exchange.sentHeaders, revealAccessId, false)));
+            section(lines, "headers:-{",
+                    maskSecrets(joinHeaderLines(exchange.sentHeaders, revealAccessId, false)));
         }
         if (!request.uploadLimited && !exchange.requestBody.empty()) {
-            section("body:-{", maskSecrets(exchange.requestBody));
+            section(lines, "body:-{", maskSecrets(exchange.requestBody));
         }
     }
-    info("");
-    info("res:-{");
-    info("httpCode:" + toString(exchange.status));
+    lines.emplace_back();
+    lines.emplace_back("res:-{");
+    lines.push_back("httpCode:" + toString(exchange.status));
     if (failed) {
-        info("curlCode:" + toString(exchange.curlCode));
+        lines.push_back("curlCode:" + toString(exchange.curlCode));
         const std::string headers = joinHeaderLines(exchange.responseHeaders, revealAccessId, true);
         if (!headers.empty()) {
-            section("res_headers:-{", maskSecrets(headers));
+            section(lines, "res_headers:-{", maskSecrets(headers));
         }
         if (!request.downloadLimited && !isEmptyText(exchange.responseBody, true)) {
-            section("res_body:-{", maskSecrets(trim(exchange.responseBody)));
+            section(lines, "res_body:-{", maskSecrets(trim(exchange.responseBody)));
         }
     }
-    info("}-");
-    info("<--req, end(" + request.end.toString() + "), time:" + request.start.elapsedTo(request.end) + "ms");
-    info("");
-    flushLogIfNoTask();
+    lines.emplace_back("}-");
+    lines.push_back("<--req, end(" + request.end.toString() +
+                    "), time:" + request.start.elapsedTo(request.end) + "ms");
+    lines.emplace_back();
 }
+
+void writeMasked(const ReqResDumper::Exchange& exchange, std::vector<std::string>& lines) {
+    if (exchange.info.secretQuery) {
+        writeExchange(withStoreSecretsMasked(exchange), lines);
+    } else {
+        writeExchange(exchange, lines);
+    }
+}
+
+// A dump whose lines are made only if its task's block is written.
+class DeferredExchange : public DeferredLogLines {
+public:
+    explicit DeferredExchange(ReqResDumper::Exchange&& exchange) : exchange_(std::move(exchange)) {}
+    void appendTo(std::vector<std::string>& lines) const override { writeMasked(exchange_, lines); }
+
+private:
+    ReqResDumper::Exchange exchange_;
+};
 
 }  // namespace
 
+bool DefaultDumpHandlerImpl::wantsDetails(bool success) const {
+    return !success;
+}
+
 void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
-    if (exchange.info.secretQuery) {
-        writeExchange(withStoreSecretsMasked(exchange));
+    dumpOwned(ReqResDumper::Exchange(exchange));
+}
+
+void DefaultDumpHandlerImpl::dumpOwned(ReqResDumper::Exchange&& exchange) {
+    const int level = exchange.success ? kLogInfo : kLogFailure;
+    if (logLevelIsWritten(level)) {
+        std::vector<std::string> lines;
+        writeMasked(exchange, lines);
+        for (std::string& line : lines) {
+            logLine(std::move(line), level);
+        }
     } else {
-        writeExchange(exchange);
+        // Written only if the task fails later or the threshold drops meanwhile; a success's short
+        // form needs no secrets masked beyond its URL, so making it later shows the same lines.
+        logDeferred(std::make_unique<DeferredExchange>(std::move(exchange)), level);
     }
+    flushLogIfNoTask();
 }
 
 void installDefaultDumpHandler() {

@@ -13,12 +13,12 @@ InnerLogTaskManager& InnerLogTaskManager::instance() {
     return manager;
 }
 
-void InnerLogTaskManager::push(const Block& block) {
+void InnerLogTaskManager::push(Block block) {
     if (block.empty()) {
         return;
     }
     Guard guard(lock_);
-    pending_.push_back(block);
+    pending_.push_back(std::move(block));
     schedule();
 }
 

@@ -30,7 +30,7 @@ public:
     static InnerLogTaskManager& instance();
 
     // An empty block is ignored.
-    void push(const Block& block);
+    void push(Block block);
     void setWriter(std::shared_ptr<NimbLogTask::ILogWrite> writer);
     std::shared_ptr<NimbLogTask::ILogWrite> getWriter();
 

@@ -35,20 +35,23 @@ ReqResDumper::IDumpHandler* getDumpHandler() {
 }
 
 ReqResDumper::Exchange ReqResDumper::makeExchange(const Request& request, const HttpResponse& response,
-                                                  const CurlTransfer& transfer) {
+                                                  const CurlTransfer& transfer, bool details) {
     Exchange exchange;
     exchange.url = transfer.getUrl();
     exchange.methodName = request.getMethodName();
-    CurlDebugInfo debug = transfer.getDebugInfo();
-    exchange.sentHeaders = std::move(debug.sentHeaders);
-    exchange.requestBody = transfer.getBodyData();
     exchange.info = request.getInfo();
     exchange.address = transfer.getAddressInfo();
     exchange.curlCode = response.getCurlCode();
     exchange.status = response.getStatus();
+    exchange.success = response.isSuccess();
+    if (!details) {
+        return exchange;
+    }
+    CurlDebugInfo debug = transfer.getDebugInfo();
+    exchange.sentHeaders = std::move(debug.sentHeaders);
+    exchange.requestBody = transfer.getBodyData();
     exchange.responseHeaders = response.getHeaders();
     exchange.responseBody = response.getBody();
-    exchange.success = response.isSuccess();
     if (exchange.curlCode != 0) {
         exchange.curlReport = std::move(debug.text);
     }
@@ -63,7 +66,8 @@ void ReqResDumper::dump(Request& request, HttpResponse& response, CurlTransfer& 
     }
     // A dump never fails the exchange it describes.
     try {
-        handler->dump(makeExchange(request, response, transfer));
+        handler->dumpOwned(
+            makeExchange(request, response, transfer, handler->wantsDetails(response.isSuccess())));
     } catch (...) {
     }
 }

@@ -34,12 +34,20 @@ public:
     public:
         virtual ~IDumpHandler() = default;
         virtual void dump(const Exchange& exchange) = 0;
+        // Whether dump needs the sent headers, the bodies, the answer's headers and libcurl's report
+        // of an exchange that succeeded (or failed); without them those members stay empty.
+        virtual bool wantsDetails(bool success) const {
+            (void)success;
+            return true;
+        }
+        // The record is the handler's to keep: one that holds on to it takes it instead of copying.
+        virtual void dumpOwned(Exchange&& exchange) { dump(exchange); }
     };
 
     // Nothing without a handler; else builds the record and calls the handler on this thread.
     static void dump(Request& request, HttpResponse& response, CurlTransfer& transfer);
     static Exchange makeExchange(const Request& request, const HttpResponse& response,
-                                 const CurlTransfer& transfer);
+                                 const CurlTransfer& transfer, bool details = true);
 };
 
 // Installs the handler, replacing any earlier one; an empty pointer removes it.

@@ -29,7 +29,6 @@ SignReqBuilder::SignReqBuilder(const std::string& server, const SignKeyPair& key
     if (!host.empty()) {
         request_->addHeader("host", host);
     }
-    body_.setObject();
 }
 
 SignReqBuilder::~SignReqBuilder() = default;
@@ -40,10 +39,10 @@ Request& SignReqBuilder::request() {
 }
 
 std::unique_ptr<Request> SignReqBuilder::build() {
-    if (body_.root().empty()) {
+    if (body_.empty()) {
         return build(emptyRequestBody);
     }
-    return build(RequestBody(body_.root()));
+    return build(RequestBody::fromJsonText(body_.text()));
 }
 
 std::unique_ptr<Request> SignReqBuilder::build(const RequestBody& body) {
@@ -130,71 +129,59 @@ SignReqBuilder& SignReqBuilder::addQuery(const std::string& name, const std::str
     return *this;
 }
 
-SignReqBuilder& SignReqBuilder::addMember(const std::string& name, JsonQtValue& value) {
-    body_.root().addMember(name.c_str(), value, body_);
+SignReqBuilder& SignReqBuilder::addJson(const std::string& name, bool value) {
+    body_.addBool(name.c_str(), value);
     return *this;
 }
 
-SignReqBuilder& SignReqBuilder::addJson(const std::string& name, bool value) {
-    JsonQtValue member(value);
-    return addMember(name, member);
-}
-
 SignReqBuilder& SignReqBuilder::addJson(const std::string& name, const char* value) {
-    if (value == nullptr) {
-        return *this;
+    if (value != nullptr) {
+        body_.addText(name.c_str(), value);
     }
-    JsonQtValue member(value, body_);
-    return addMember(name, member);
+    return *this;
 }
 
 SignReqBuilder& SignReqBuilder::addJson(const std::string& name, int value) {
-    JsonQtValue member(value);
-    return addMember(name, member);
+    body_.addNumber(name.c_str(), value);
+    return *this;
 }
 
 SignReqBuilder& SignReqBuilder::addJson(const std::string& name, long long value) {
-    JsonQtValue member(value);
-    return addMember(name, member);
+    body_.addNumber(name.c_str(), value);
+    return *this;
 }
 
 SignReqBuilder& SignReqBuilder::addJson(const std::string& name, const JsonQtValue& value) {
-    JsonQtValue member(value, body_);
-    return addMember(name, member);
+    body_.addValue(name.c_str(), value);
+    return *this;
 }
 
 SignReqBuilder& SignReqBuilder::addJson(const std::string& name, const std::string& value) {
-    if (value.empty()) {
-        return *this;
+    if (!value.empty()) {
+        body_.addText(name.c_str(), value);
     }
-    JsonQtValue member(value, body_);
-    return addMember(name, member);
+    return *this;
 }
 
 SignReqBuilder& SignReqBuilder::addJsonArray(const std::string& name, const std::vector<long long>& values) {
-    JsonQtValue array(JsonQtValue::Array);
-    for (long long value : values) {
-        array.pushBack(JsonQtValue(value), body_);
-    }
-    return addMember(name, array);
+    body_.addNumberArray(name.c_str(), values);
+    return *this;
 }
 
 SignReqBuilder& SignReqBuilder::addJsonArray(const std::string& name,
                                              const std::vector<std::string>& values) {
-    JsonQtValue array(JsonQtValue::Array);
-    for (const std::string& value : values) {
-        array.pushBack(JsonQtValue(value, body_), body_);
-    }
-    return addMember(name, array);
+    body_.addTextArray(name.c_str(), values);
+    return *this;
 }
 
 SignReqBuilder& SignReqBuilder::addJsonInt64Array(const std::string& name,
                                                   const std::vector<std::string>& values) {
-    JsonQtValue array(JsonQtValue::Array);
+    std::vector<long long> numbers;
+    numbers.reserve(values.size());
     for (const std::string& value : values) {
-        array.pushBack(JsonQtValue(static_cast<long long>(stringToInt64(value))), body_);
+        numbers.push_back(static_cast<long long>(stringToInt64(value)));
     }
-    return addMember(name, array);
+    return addJsonArray(name, numbers);
 }
 
 SignReqBuilder& SignReqBuilder::addJsonInt64Array(const std::string& name,
@@ -207,16 +194,10 @@ SignReqBuilder& SignReqBuilder::addJsonInt64Array(const std::string& name,
 
 SignReqBuilder& SignReqBuilder::addJsonObjectArray(const std::string& name, const std::string& key,
                                                    const std::vector<std::string>& values) {
-    if (values.empty()) {
-        return *this;
+    if (!values.empty()) {
+        body_.addObjectArray(name.c_str(), key.c_str(), values);
     }
-    JsonQtValue array(JsonQtValue::Array);
-    for (const std::string& value : values) {
-        JsonQtValue object(JsonQtValue::Object);
-        object.addMember(key.c_str(), value, body_);
-        array.pushBack(object, body_);
-    }
-    return addMember(name, array);
+    return *this;
 }
 
 SignReqBuilder& SignReqBuilder::addHeader(const std::string& name, const std::string& value) {

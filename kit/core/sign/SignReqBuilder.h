@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json/JsonObjectText.h"
 #include "core/json/JsonQtDocument.h"
 #include "core/util/UrlBuilder.h"
 #include "pellora/SignKeyPair.h"
@@ -83,10 +84,10 @@ public:
 private:
     // The request under construction; throws once it was handed over.
     Request& request();
-    SignReqBuilder& addMember(const std::string& name, JsonQtValue& value);
 
     std::map<std::string, std::string> cookies_;
-    JsonQtDocument body_;
+    // Written as Qt writes the same object, without building Qt's object first.
+    JsonObjectText body_;
     std::unique_ptr<Request> request_;
     SignKeyPair keyPair_;
     UrlBuilder url_;

@@ -14,6 +14,17 @@ namespace {
 
 std::atomic<int> nextTaskId{0};
 
+// Releases OpenSSL's state of a thread that ran tasks when the thread ends. Releasing it after
+// every task would make the thread's next exchange build it again.
+struct OpenSslThreadRelease {
+    ~OpenSslThreadRelease() { OPENSSL_thread_stop(); }
+};
+
+void releaseOpenSslAtThreadEnd() {
+    thread_local OpenSslThreadRelease release;
+    (void)release;
+}
+
 }  // namespace
 
 NimbTask::NimbTask(int type, std::unique_ptr<INimbTaskListener> listener, ICancelRooter* cancelSource,
@@ -24,12 +35,11 @@ NimbTask::NimbTask(int type, std::unique_ptr<INimbTaskListener> listener, ICance
       type_(type),
       taskId_(nextTaskId.fetch_add(1)) {}
 
-NimbTask::~NimbTask() {
-    // The task's requests may have used TLS on this thread; release OpenSSL's state for it.
-    OPENSSL_thread_stop();
-}
+NimbTask::~NimbTask() = default;
 
 void NimbTask::run() {
+    // The task's requests may use TLS on this thread.
+    releaseOpenSslAtThreadEnd();
     if (echo_) {
         echo_->onBegin(taskId_, type_);
     }

@@ -10,7 +10,10 @@
 #include "core/util/TextUtil.h"
 #include "core/util/UrlUtil.h"
 
+#include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 
 namespace pellora {
 
@@ -52,6 +55,62 @@ bool urlHostAndPort(const std::string& url, std::string& host, std::string& port
     return true;
 }
 
+// Whether every byte of url is printable ASCII other than the blank: libcurl refuses any other in
+// a URL, wherever it stands.
+bool isPlainUrl(const std::string& url) {
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// urlHostAndPort, remembered per thread for the last scheme and authority: what libcurl reads as
+// host and port lies before the first '/', '?' or '#' after "://", so URLs that agree up to there
+// give the same answer.
+bool cachedUrlHostAndPort(const std::string& url, std::string& host, std::string& port) {
+    struct Last {
+        std::string prefix;
+        std::string host;
+        std::string port;
+    };
+    thread_local Last last;
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos || !isPlainUrl(url)) {
+        return urlHostAndPort(url, host, port);
+    }
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    const size_t length = end == std::string::npos ? url.size() : end;
+    if (!last.prefix.empty() && last.prefix.size() == length && url.compare(0, length, last.prefix) == 0) {
+        host = last.host;
+        port = last.port;
+        return true;
+    }
+    if (!urlHostAndPort(url, host, port)) {
+        return false;
+    }
+    last.prefix.assign(url, 0, length);
+    last.host = host;
+    last.port = port;
+    return true;
+}
+
+// The capture buffers a finished transfer leaves to the next one on its thread, so that capturing
+// allocates nothing once they have grown.
+struct SpareCapture {
+    CurlDebugCapture capture;
+    ~SpareCapture() { gone = true; }
+    static thread_local bool gone;
+};
+thread_local bool SpareCapture::gone = false;
+
+SpareCapture& spareCapture() {
+    thread_local SpareCapture spare;
+    return spare;
+}
+
 long curlProxyType(int kind) {
     switch (kind) {
         case kProxySocks4:
@@ -65,21 +124,55 @@ long curlProxyType(int kind) {
 
 }  // namespace
 
-CurlTransfer::CurlTransfer() {
-    errorBuffer_[0] = '\0';
-}
+CurlTransfer::CurlTransfer() = default;
 
 CurlTransfer::~CurlTransfer() {
-    curl_slist_free_all(headers_);
-    freeConnectTo();
+    // Left to the thread's next transfer, unless the thread is ending.
+    if (!SpareCapture::gone && debugCapture_.text.capacity() > spareCapture().capture.text.capacity()) {
+        std::swap(debugCapture_, spareCapture().capture);
+    }
 }
 
-bool CurlTransfer::appendHeader(const std::string& line) {
-    curl_slist* list = curl_slist_append(headers_, line.c_str());
-    if (list == nullptr) {
+void CurlDebugCapture::clear() {
+    text.clear();
+    sentHeaderBytes.clear();
+    sentHeaderEnds.clear();
+}
+
+CurlDebugInfo CurlDebugCapture::toInfo() const {
+    CurlDebugInfo info;
+    info.text = text;
+    // Runs of printable bytes are the lines; a byte outside the range ends a run, so line ends cut
+    // the lines and empty lines vanish. A NUL ends its piece, and a run still open at the end of a
+    // piece is dropped.
+    size_t pieceBegin = 0;
+    for (const size_t pieceEnd : sentHeaderEnds) {
+        const char* data = sentHeaderBytes.data();
+        size_t begin = pieceBegin;
+        for (size_t i = pieceBegin; i < pieceEnd; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c == 0) {
+                break;
+            }
+            if (c >= 0x20 && c <= 0x7F) {
+                continue;
+            }
+            if (i > begin) {
+                info.sentHeaders.emplace_back(data + begin, i - begin);
+            }
+            begin = i + 1;
+        }
+        pieceBegin = pieceEnd;
+    }
+    return info;
+}
+
+bool CurlTransfer::appendHeader(const char* name, const char* value) {
+    try {
+        headers_.append(name, value);
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    headers_ = list;
     return true;
 }
 
@@ -99,13 +192,10 @@ void CurlTransfer::setLowSpeedLimit(long bytesPerSecond, long seconds) {
 }
 
 bool CurlTransfer::carriesCredentials() const {
-    for (const curl_slist* item = headers_; item != nullptr; item = item->next) {
-        const std::string line = item->data;
-        if (isCredentialHeader(line.substr(0, line.find(':')))) {
-            return true;
-        }
-    }
-    return false;
+    return headers_.any([](const char* line) {
+        const char* colon = std::strchr(line, ':');
+        return isCredentialHeader(colon != nullptr ? std::string(line, colon) : std::string(line));
+    });
 }
 
 void CurlTransfer::setTimeouts(int total, int connect) {
@@ -120,22 +210,57 @@ void CurlTransfer::setProgress(IProcessCallback* callback, bool upload, long lon
     progressTotal_ = total;
 }
 
-void CurlTransfer::freeConnectTo() {
-    curl_slist_free_all(connectTo_);
-    connectTo_ = nullptr;
+unsigned long CurlTransfer::optionShape(const Exchange& exchange) const {
+    const ProxySettings& proxy = exchange.proxy;
+    unsigned long proxyShape = 0;
+    if (proxy.kind != kProxyNone) {
+        proxyShape = proxy.host.empty() ? 1 : !proxy.user.empty() && !proxy.password.empty() ? 3 : 2;
+    } else if (!ownProxy_.empty()) {
+        proxyShape = 4;
+    }
+    unsigned long bits = 0;
+    const bool flags[] = {maxRecvSpeed_ >= 0,
+                          maxSendSpeed_ >= 0,
+                          totalTimeout_ != 0,
+                          connectTimeout_ != 0,
+                          lowSpeedBytes_ > 0 && lowSpeedSeconds_ > 0,
+                          followLocation_,
+                          bodyIsFile_,
+                          body_.empty(),
+                          !headers_.empty(),
+                          !exchange.caBundle->empty(),
+                          !connectAddress_.empty(),
+                          dnsCacheOff_,
+                          progress_ != nullptr};
+    for (const bool flag : flags) {
+        bits = bits << 1 | (flag ? 1 : 0);
+    }
+    // Never 0, which a handle reports before its first setup.
+    return ((bits << 3 | proxyShape) << 3 | static_cast<unsigned long>(method_ & 7)) << 1 | 1;
 }
 
 int CurlTransfer::performPooled(HttpResponse& response, bool followLocation) {
     const std::string key = getUrlHost(url_);
     CurlHandlePool& pool = CurlHandlePool::instance();
     CURL* handle = pool.take(key);
+    followLocation_ = followLocation;
+    Exchange exchange;
+    exchange.proxy = NetworkSettings::instance().getProxy();
+    exchange.deployment = DeploymentSettings::current();
+    exchange.caBundle = &exchange.deployment->text(DeploymentSettings::kCaBundleKey);
     if (handle != nullptr) {
-        curl_easy_reset(handle);
+        // The exchange sets every option it uses. A handle whose last exchange set the same options
+        // has each of them overwritten, so it needs no reset; any other one is reset first, so that
+        // no option of that exchange lingers.
+        char* lastShape = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_PRIVATE, &lastShape);
+        if (reinterpret_cast<unsigned long>(lastShape) != optionShape(exchange)) {
+            curl_easy_reset(handle);
+        }
     } else {
         handle = curl_easy_init();
     }
-    followLocation_ = followLocation;
-    const int code = setupAndPerform(response, handle);
+    const int code = setupAndPerform(response, handle, exchange);
     if (code == CURLE_OK) {
         if (!pool.put(key, handle)) {
             curl_easy_cleanup(handle);
@@ -148,15 +273,17 @@ int CurlTransfer::performPooled(HttpResponse& response, bool followLocation) {
     return code;
 }
 
-int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
+int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle, Exchange& exchange) {
     if (maxRecvSpeed_ >= 0) {
         PELLORA_SETOPT(handle, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(maxRecvSpeed_));
     }
     if (maxSendSpeed_ >= 0) {
         PELLORA_SETOPT(handle, CURLOPT_MAX_SEND_SPEED_LARGE, static_cast<curl_off_t>(maxSendSpeed_));
     }
-    errorBuffer_[0] = '\0';
-    PELLORA_SETOPT(handle, CURLOPT_ERRORBUFFER, errorBuffer_);
+    thread_local char errorBuffer[CURL_ERROR_SIZE];
+    errorBuffer[0] = '\0';
+    errorText_.clear();
+    PELLORA_SETOPT(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     if (totalTimeout_ != 0) {
         PELLORA_SETOPT(handle, CURLOPT_TIMEOUT, static_cast<long>(totalTimeout_));
     }
@@ -171,7 +298,7 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     if (code != CURLE_OK) {
         return code;
     }
-    code = applyProxy(handle);
+    code = applyProxy(handle, exchange.proxy);
     if (code != CURLE_OK) {
         return code;
     }
@@ -182,18 +309,18 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     PELLORA_SETOPT(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
     PELLORA_SETOPT(handle, CURLOPT_NOSIGNAL, 1L);
     PELLORA_SETOPT(handle, CURLOPT_URL, url_.c_str());
-    if (headers_ != nullptr) {
-        PELLORA_SETOPT(handle, CURLOPT_HTTPHEADER, headers_);
+    if (!headers_.empty()) {
+        PELLORA_SETOPT(handle, CURLOPT_HTTPHEADER, headers_.list());
     }
     // Peer and host name are always verified; an address chosen for the host is reached through
     // CURLOPT_CONNECT_TO, so the certificate is checked against the name in the URL.
     PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     PELLORA_SETOPT(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string caBundle = DeploymentSettings::current()->caBundle();
-    if (!caBundle.empty()) {
-        PELLORA_SETOPT(handle, CURLOPT_CAINFO, caBundle.c_str());
+    if (!exchange.caBundle->empty()) {
+        PELLORA_SETOPT(handle, CURLOPT_CAINFO, exchange.caBundle->c_str());
     }
-    code = applyConnectAddress(handle);
+    PELLORA_SETOPT(handle, CURLOPT_PRIVATE, reinterpret_cast<char*>(optionShape(exchange)));
+    code = applyConnectAddress(handle, exchange);
     if (code != CURLE_OK) {
         return code;
     }
@@ -206,19 +333,30 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle) {
     PELLORA_SETOPT(handle, CURLOPT_HEADERDATA, &response);
     PELLORA_SETOPT(handle, CURLOPT_VERBOSE, 1L);
     PELLORA_SETOPT(handle, CURLOPT_DEBUGFUNCTION, curlDebugCallback);
-    PELLORA_SETOPT(handle, CURLOPT_DEBUGDATA, &debugInfo_);
-    debugInfo_.text.clear();
-    debugInfo_.sentHeaders.clear();
+    PELLORA_SETOPT(handle, CURLOPT_DEBUGDATA, &debugCapture_);
+    if (!SpareCapture::gone && debugCapture_.text.capacity() < spareCapture().capture.text.capacity()) {
+        std::swap(debugCapture_, spareCapture().capture);
+    }
+    debugCapture_.clear();
     if (progress_ != nullptr) {
         PELLORA_SETOPT(handle, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
         PELLORA_SETOPT(handle, CURLOPT_XFERINFODATA, this);
         PELLORA_SETOPT(handle, CURLOPT_NOPROGRESS, 0L);
     }
 
-    RedirectRule redirectRule(url_, carriesCredentials());
-    response.setRedirectRule(followLocation_ ? &redirectRule : nullptr);
+    std::optional<RedirectRule> redirectRule;
+    if (followLocation_) {
+        redirectRule.emplace(url_, carriesCredentials());
+    }
+    response.setRedirectRule(redirectRule ? &*redirectRule : nullptr);
     CURLcode result = curl_easy_perform(handle);
     response.setRedirectRule(nullptr);
+    if (errorBuffer[0] != '\0') {
+        errorText_ = errorBuffer;
+    }
+    // Nothing of this exchange stays reachable from the handle while it waits in the pool.
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, nullptr);
     // A refused redirect ends the exchange at its answer: that answer is the result.
     if (result == CURLE_WRITE_ERROR && response.isRedirectRefused()) {
         result = CURLE_OK;
@@ -264,8 +402,7 @@ CURLcode CurlTransfer::applyRedirectLimits(CURL* handle) {
     return CURLE_OK;
 }
 
-CURLcode CurlTransfer::applyProxy(CURL* handle) {
-    const ProxySettings proxy = NetworkSettings::instance().getProxy();
+CURLcode CurlTransfer::applyProxy(CURL* handle, const ProxySettings& proxy) {
     if (proxy.kind != kProxyNone) {
         if (proxy.host.empty()) {
             // A configured proxy without a host means no proxy at all, the own one included.
@@ -327,24 +464,28 @@ CURLcode CurlTransfer::applyBody(CURL* handle) {
     return CURLE_OK;
 }
 
-CURLcode CurlTransfer::applyConnectAddress(CURL* handle) {
-    freeConnectTo();
+CURLcode CurlTransfer::applyConnectAddress(CURL* handle, Exchange& exchange) {
     if (connectAddress_.empty()) {
         return CURLE_OK;
     }
     std::string host;
     std::string port;
-    if (!urlHostAndPort(url_, host, port)) {
+    if (!cachedUrlHostAndPort(url_, host, port)) {
         return CURLE_URL_MALFORMAT;
     }
     const bool ipv6 = connectAddress_.find(':') != std::string::npos && connectAddress_.front() != '[';
-    const std::string target = ipv6 ? "[" + connectAddress_ + "]" : connectAddress_;
-    const std::string entry = host + ":" + port + ":" + target + ":" + port;
-    connectTo_ = curl_slist_append(nullptr, entry.c_str());
-    if (connectTo_ == nullptr) {
-        return CURLE_OUT_OF_MEMORY;
-    }
-    PELLORA_SETOPT(handle, CURLOPT_CONNECT_TO, connectTo_);
+    std::string& entry = exchange.connectToEntry;
+    entry = host;
+    entry += ':';
+    entry += port;
+    entry += ':';
+    entry += ipv6 ? "[" + connectAddress_ + "]" : connectAddress_;
+    entry += ':';
+    entry += port;
+    // One entry, held for the exchange: libcurl only reads the list.
+    exchange.connectTo.data = entry.data();
+    exchange.connectTo.next = nullptr;
+    PELLORA_SETOPT(handle, CURLOPT_CONNECT_TO, &exchange.connectTo);
     return CURLE_OK;
 }
 
@@ -383,31 +524,17 @@ size_t curlHeaderCallback(char* data, size_t size, size_t count, void* response)
     return static_cast<HttpResponse*>(response)->onHeader(data, size * count);
 }
 
-int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* debugInfo) {
+int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* debugCapture) {
     (void)handle;
-    auto* info = static_cast<CurlDebugInfo*>(debugInfo);
-    if (info == nullptr) {
+    auto* capture = static_cast<CurlDebugCapture*>(debugCapture);
+    if (capture == nullptr) {
         return 0;
     }
     if (type == CURLINFO_TEXT) {
-        info->text.append(data, size);
+        capture->text.append(data, size);
     } else if (type == CURLINFO_HEADER_OUT) {
-        // Runs of printable bytes are the lines; a byte outside the range ends a run, so line ends
-        // cut the lines and empty lines vanish. A run still open at the end is dropped.
-        size_t begin = 0;
-        for (size_t i = 0; i < size; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (c == 0) {
-                break;
-            }
-            if (c >= 0x20 && c <= 0x7F) {
-                continue;
-            }
-            if (i > begin) {
-                info->sentHeaders.emplace_back(data + begin, i - begin);
-            }
-            begin = i + 1;
-        }
+        capture->sentHeaderBytes.append(data, size);
+        capture->sentHeaderEnds.push_back(capture->sentHeaderBytes.size());
     }
     return 0;
 }

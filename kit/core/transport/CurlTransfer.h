@@ -1,15 +1,20 @@
 #pragma once
 
+#include "core/transport/HeaderLines.h"
+#include "core/transport/NetworkSettings.h"
 #include "core/util/StdioFile.h"
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pellora {
 
+class DeploymentSettings;
 class HttpResponse;
 class IProcessCallback;
 
@@ -17,6 +22,18 @@ class IProcessCallback;
 struct CurlDebugInfo {
     std::string text;                      // informational text
     std::vector<std::string> sentHeaders;  // request header lines as sent, without line ends
+};
+
+// What the debug callback collects: the informational text, and the sent header bytes with the end
+// of each piece libcurl handed over. The buffers outlive exchanges, so collecting allocates
+// nothing once they have grown; the header lines are cut out only when asked for.
+struct CurlDebugCapture {
+    std::string text;
+    std::string sentHeaderBytes;
+    std::vector<std::size_t> sentHeaderEnds;
+
+    void clear();
+    CurlDebugInfo toInfo() const;
 };
 
 // The addresses an exchange used, as libcurl reports them after the perform.
@@ -40,15 +57,15 @@ public:
 
     void setUrl(const std::string& url) { url_ = url; }
     const std::string& getUrl() const { return url_; }
-    // False when libcurl cannot append the line.
-    bool appendHeader(const std::string& line);
-    bool hasHeaders() const { return headers_ != nullptr; }
+    // Appends "name:value" (a null text counts as empty); false when it cannot be stored.
+    bool appendHeader(const char* name, const char* value);
+    bool hasHeaders() const { return !headers_.empty(); }
 
     void setMethod(int method) { method_ = method; }
     int getMethod() const { return method_; }
     // A copy of the bytes; for a file, its path.
     void setBody(const char* data, int64_t size, bool isFile);
-    std::string getBodyData() const { return body_; }
+    const std::string& getBodyData() const { return body_; }
     int64_t getBodySize() const { return bodySize_; }
     bool isBodyFile() const { return bodyIsFile_; }
 
@@ -83,44 +100,56 @@ public:
     const std::string& getRedirectUrl() const { return redirectUrl_; }
 
     // libcurl's text for the last failure, "" when it wrote none.
-    const char* getErrorBuffer() const { return errorBuffer_; }
-    CurlDebugInfo getDebugInfo() const { return debugInfo_; }
-    CurlAddressInfo getAddressInfo() const { return addressInfo_; }
+    const char* getErrorBuffer() const { return errorText_.c_str(); }
+    // Cut out of the capture on each call.
+    CurlDebugInfo getDebugInfo() const { return debugCapture_.toInfo(); }
+    const CurlAddressInfo& getAddressInfo() const { return addressInfo_; }
 
     // One exchange on a pooled handle of the URL's host; libcurl's code. A handle goes back to the
     // pool only after success; a failure discards every pooled handle of the host. Redirects are
     // followed only as RedirectRule allows; a refused one leaves its answer as the result.
     int performPooled(HttpResponse& response, bool followLocation);
-    // Sets the options in order and performs; the first option that fails ends it with its code.
-    int setupAndPerform(HttpResponse& response, CURL* handle);
 
     // Called by libcurl during the transfer.
     int onProgress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
 
 private:
-    CURLcode applyProxy(CURL* handle);
+    // What one exchange reads once when it starts, and what libcurl reads while it runs; kept out
+    // of the transfer, whose size decides how cheaply it is allocated.
+    struct Exchange {
+        ProxySettings proxy;
+        std::shared_ptr<const DeploymentSettings> deployment;
+        const std::string* caBundle = nullptr;  // in deployment
+        std::string connectToEntry;
+        curl_slist connectTo{};
+    };
+
+    // Sets the options in order and performs; the first option that fails ends it with its code.
+    int setupAndPerform(HttpResponse& response, CURL* handle, Exchange& exchange);
+    CURLcode applyProxy(CURL* handle, const ProxySettings& proxy);
     CURLcode applyMethod(CURL* handle);
     CURLcode applyBody(CURL* handle);
-    CURLcode applyConnectAddress(CURL* handle);
+    CURLcode applyConnectAddress(CURL* handle, Exchange& exchange);
     CURLcode applyRedirectLimits(CURL* handle);
-    void freeConnectTo();
+    // Which of the options set only in some exchanges this one sets (see performPooled).
+    unsigned long optionShape(const Exchange& exchange) const;
 
     std::string url_;
-    curl_slist* headers_ = nullptr;
+    HeaderLines headers_;
     int method_ = kMethodNone;
     std::string body_;
     int64_t bodySize_ = 0;
     bool bodyIsFile_ = false;
     StdioFile uploadFile_;
-    char errorBuffer_[CURL_ERROR_SIZE];
+    // libcurl writes into a buffer of the performing thread; only what it wrote is kept here.
+    std::string errorText_;
     int totalTimeout_ = 0;
     int connectTimeout_ = 0;
     bool skipHostCheck_ = false;
     bool dnsCacheOff_ = false;
     std::string connectAddress_;
-    curl_slist* connectTo_ = nullptr;
     std::string ownProxy_;
-    CurlDebugInfo debugInfo_;
+    CurlDebugCapture debugCapture_;
     CurlAddressInfo addressInfo_;
     IProcessCallback* progress_ = nullptr;
     bool progressUpload_ = false;
@@ -134,10 +163,10 @@ private:
     std::string redirectUrl_;
 };
 
-// libcurl callbacks; the user pointers are the response, the debug record and the transfer.
+// libcurl callbacks; the user pointers are the response, the debug capture and the transfer.
 size_t curlWriteCallback(char* data, size_t size, size_t count, void* response);
 size_t curlHeaderCallback(char* data, size_t size, size_t count, void* response);
-int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* debugInfo);
+int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* debugCapture);
 int curlProgressCallback(void* transfer, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                          curl_off_t ulnow);
 

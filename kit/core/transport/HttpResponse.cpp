@@ -77,6 +77,10 @@ size_t HttpResponse::onData(const char* data, size_t n) {
 }
 
 size_t HttpResponse::onHeader(const char* data, size_t n) {
+    if (headers_.empty()) {
+        // Room for a usual answer's lines at once.
+        headers_.reserve(16);
+    }
     headers_.emplace_back(data, n);
     if (isStatusLine(data, n)) {
         startAnswer(data, n);

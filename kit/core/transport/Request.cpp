@@ -47,10 +47,7 @@ Request& Request::addHeader(const char* name, const char* value) {
     if (holdsLineBreak(name) || holdsLineBreak(value)) {
         throw NimbException("line break in header " + toString(name));
     }
-    std::string line = name != nullptr ? name : "";
-    line += ':';
-    line += value != nullptr ? value : "";
-    if (!transfer_.appendHeader(line)) {
+    if (!transfer_.appendHeader(name, value)) {
         throw NimbException("curl addHeader return NULL");
     }
     return *this;

@@ -91,7 +91,7 @@ public:
     std::string getOrigin() const;
     // "GET", "POST", "PUT", "DEL" or "UNKNOWN".
     std::string getMethodName() const;
-    RequestInfo getInfo() const { return info_; }
+    const RequestInfo& getInfo() const { return info_; }
 
     // Body in memory. An answer body (or its inflated form) past the memory limit fails the exchange
     // with NimbException naming the limit.

@@ -19,6 +19,13 @@ RequestBody::RequestBody(const std::string& contentType, const std::string& data
 RequestBody::RequestBody(const JsonQtValue& value)
     : contentType_(kJsonContentType), data_(jsonToString(value)), size_(static_cast<int64_t>(data_.size())) {}
 
+RequestBody RequestBody::fromJsonText(std::string text) {
+    RequestBody body;
+    body.data_ = std::move(text);
+    body.size_ = static_cast<int64_t>(body.data_.size());
+    return body;
+}
+
 const char* RequestBody::getData() const {
     return external_ != nullptr ? external_ : data_.c_str();
 }

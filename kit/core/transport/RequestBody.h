@@ -21,6 +21,8 @@ public:
     RequestBody(const std::string& contentType, const std::string& data, int kind);
     // The compact JSON text of value.
     explicit RequestBody(const JsonQtValue& value);
+    // A JSON text already written.
+    static RequestBody fromJsonText(std::string text);
 
     const std::string& getContentType() const { return contentType_; }
     // The caller's bytes when set, else the owned data.

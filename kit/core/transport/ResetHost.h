@@ -11,7 +11,7 @@ public:
     explicit ResetHost(const std::string& url) : url_(url) {}
     virtual ~ResetHost();
 
-    std::string getUrl() const { return url_; }
+    const std::string& getUrl() const { return url_; }
     // Replaces the URL's host (the first dotted run, see getUrlHost) by newHost; a URL without one
     // stays as it is.
     void replaceHost(const std::string& newHost);

@@ -55,10 +55,9 @@ void checkMarkupAnswer(const HttpResponse& response) {
 void parseJsonAnswer(const HttpResponse& response, JsonQtDocument& json) {
     const bool success = response.isSuccess();
     const int status = response.getStatus();
-    std::string body = response.getBody();
-    if (success && (body.empty() || body == "null")) {
-        body = "{}";
-    }
+    static const std::string kEmptyObject = "{}";
+    const std::string& answer = response.getBody();
+    const std::string& body = success && (answer.empty() || answer == "null") ? kEmptyObject : answer;
     const bool readable = json.parse(body) || equalsNoCase(body, kQuotedOkAnswer) || isXmlAnswer(body);
     if (!readable) {
         throw NimbJsonException(body, status);

@@ -1,0 +1,18 @@
+#include "core/crypto/FetchedDigests.h"
+
+#include <openssl/evp.h>
+
+namespace pellora {
+
+// Kept until exit: digests may still run while static objects are torn down.
+const EVP_MD* fetchedMd5() {
+    static const EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return md5;
+}
+
+const EVP_MD* fetchedSha1() {
+    static const EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return sha1;
+}
+
+}  // namespace pellora
