@@ -65,8 +65,16 @@ std::string SignKeyPair::getSignature(const std::string& contentType, const std:
     if (accessId_.empty() || secretKey_.empty()) {
         return std::string();
     }
-    return std::string(kSignaturePrefix) + kSignatureVersion + ":" + accessId_ + ":" +
-           getSignatureHash(contentType, contentMd5, date);
+    const std::string hash = getSignatureHash(contentType, contentMd5, date);
+    std::string signature;
+    signature.reserve(sizeof kSignaturePrefix + sizeof kSignatureVersion + accessId_.size() + hash.size());
+    signature += kSignaturePrefix;
+    signature += kSignatureVersion;
+    signature += ':';
+    signature += accessId_;
+    signature += ':';
+    signature += hash;
+    return signature;
 }
 
 void SignKeyPair::sign(Request& request, const RequestBody& body, const std::string& pathAndQuery) const {
@@ -75,7 +83,7 @@ void SignKeyPair::sign(Request& request, const RequestBody& body, const std::str
         return context ? ((*context).*getter)() : nullptr;
     };
 
-    const std::string contentType = body.getContentType();
+    const std::string& contentType = body.getContentType();
     const std::string contentMd5 = getContentMd5(body, pathAndQuery);
     const std::string date = httpDateNow();
     const std::string signature = getSignature(contentType, contentMd5, date);
