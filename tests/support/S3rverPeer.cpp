@@ -3,9 +3,13 @@
 #include <httplib.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "support/PeerProcess.h"
 #include "support/TestCa.h"
@@ -96,6 +100,17 @@ std::string S3rverPeer::etag(const std::string& bucket, const std::string& key) 
 
 std::string S3rverPeer::objectFile(const std::string& bucket, const std::string& key) const {
     return dataDir_ + "/" + bucket + "/" + key + "._S3rver_object";
+}
+
+std::string S3rverPeer::storedObject(const std::string& bucket, const std::string& key, size_t size) const {
+    const QFileInfo file(QString::fromStdString(objectFile(bucket, key)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (static_cast<size_t>(QFileInfo(file.filePath()).size()) != size &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    QFile bytes(file.filePath());
+    return bytes.open(QIODevice::ReadOnly) ? bytes.readAll().toStdString() : std::string();
 }
 
 std::vector<std::string> S3rverPeer::pendingUploads(const std::string& bucket) const {

@@ -38,6 +38,10 @@ public:
     std::string etag(const std::string& bucket, const std::string& key) const;
     // Where s3rver keeps the bytes of a stored object; the file is absent for no object.
     std::string objectFile(const std::string& bucket, const std::string& key) const;
+    // The bytes of a stored object expected to hold `size` bytes. s3rver answers a PUT before its
+    // write of the object's file has finished, so this waits (at most 30 s) until the file holds
+    // that many bytes, then reads it; what it holds then is returned either way.
+    std::string storedObject(const std::string& bucket, const std::string& key, size_t size) const;
     // Unfinished multipart uploads of the bucket (their folders).
     std::vector<std::string> pendingUploads(const std::string& bucket) const;
     // s3rver's own log: one line per request with its status.

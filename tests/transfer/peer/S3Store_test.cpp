@@ -74,7 +74,7 @@ TEST_F(S3StoreTest, UploadsArriveWholeUnderTheBucketsHostName) {
         // s3rver checked the signature over Content-MD5 and Date; its ETag is the MD5 of what it
         // stored, which is the MD5 the request announced.
         EXPECT_EQ(etag, md5HexOf(bytes));
-        EXPECT_EQ(sha1HexOf(readBinaryFile(store_->objectFile(kBucket, key))), sha1HexOf(bytes));
+        EXPECT_EQ(sha1HexOf(store_->storedObject(kBucket, key, bytes.size())), sha1HexOf(bytes));
         EXPECT_TRUE(progress.neverFalls());
     }
     EXPECT_NE(store_->log().find("Stored object \"uploads/20971520/file.bin\""), std::string::npos)
@@ -151,7 +151,7 @@ TEST_F(S3StoreTest, AStalledUploadFailsWithinTheLowSpeedWindowAndTheNextOneStore
     EXPECT_EQ(store_->log().find("Stored object \"stalled.bin\""), std::string::npos) << store_->log();
 
     EXPECT_EQ(S3Api().upload(auth("stalled.bin"), LocalPath(path), nullptr), md5HexOf(bytes));
-    EXPECT_EQ(sha1HexOf(readBinaryFile(store_->objectFile(kBucket, "stalled.bin"))), sha1HexOf(bytes));
+    EXPECT_EQ(sha1HexOf(store_->storedObject(kBucket, "stalled.bin", bytes.size())), sha1HexOf(bytes));
 }
 
 TEST_F(S3StoreTest, AFailedUploadsLogShowsNoCredential) {

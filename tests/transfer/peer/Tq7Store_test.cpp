@@ -79,8 +79,8 @@ protected:
         return count;
     }
 
-    std::string stored(const std::string& key) const {
-        return readBinaryFile(store_->objectFile(kBucket, key));
+    std::string stored(const std::string& key, size_t size) const {
+        return store_->storedObject(kBucket, key, size);
     }
 
     Session session_;
@@ -95,7 +95,7 @@ TEST_F(Tq7StoreTest, ASinglePutStoresTheWholeFile) {
         const std::string key = "single/" + std::to_string(size);
         test::RecordingProgress progress;
         api().upload(signer_->singlePut(key, kType), LocalPath(source("up.bin", bytes)), &progress);
-        EXPECT_EQ(sha1HexOf(stored(key)), sha1HexOf(bytes));
+        EXPECT_EQ(sha1HexOf(stored(key, bytes.size())), sha1HexOf(bytes));
         EXPECT_TRUE(progress.neverFalls());
     }
 }
@@ -119,7 +119,7 @@ TEST_F(Tq7StoreTest, AMultipartUploadSendsFiveMiBPartsInOrder) {
         test::RecordingProgress progress;
         uploadMultipart(key, source("up.bin", bytes), sha1HexOf(bytes), &progress);
 
-        EXPECT_EQ(sha1HexOf(stored(key)), sha1HexOf(bytes));
+        EXPECT_EQ(sha1HexOf(stored(key, bytes.size())), sha1HexOf(bytes));
         EXPECT_EQ(partsSigned(), c.steps);
         EXPECT_FALSE(Tq7Api::isUploading(sha1HexOf(bytes)));
         EXPECT_TRUE(progress.neverFalls());
@@ -153,7 +153,7 @@ TEST_F(Tq7StoreTest, AnInterruptedUploadGoesOnWithTheNextMissingPart) {
     EXPECT_EQ(partsSigned(), (std::vector<int>{3, 4, 0}));
     EXPECT_EQ(signer_->steps().front().uploadId, signer_->steps().back().uploadId);
     EXPECT_GE(progress.reports().front().second, 10.0 * kMiB);
-    EXPECT_EQ(sha1HexOf(stored("resumed")), sha1HexOf(bytes)) << store_->log();
+    EXPECT_EQ(sha1HexOf(stored("resumed", bytes.size())), sha1HexOf(bytes)) << store_->log();
     EXPECT_FALSE(Tq7Api::isUploading(resumeKey));
 }
 
@@ -192,7 +192,7 @@ TEST_F(Tq7StoreTest, AStalledPartFailsWithinTheLowSpeedWindowAndIsSentAgainNextT
     api().uploadMultipart(session_, start, LocalPath(path), resumeKey, nullptr);
     EXPECT_EQ(startsSeen(), 1u) << store_->log();
     EXPECT_EQ(partsSigned(), (std::vector<int>{2, 3, 0}));
-    EXPECT_EQ(sha1HexOf(stored("stalled")), sha1HexOf(bytes)) << store_->log();
+    EXPECT_EQ(sha1HexOf(stored("stalled", bytes.size())), sha1HexOf(bytes)) << store_->log();
     EXPECT_FALSE(Tq7Api::isUploading(resumeKey));
 }
 
@@ -208,7 +208,7 @@ TEST_F(Tq7StoreTest, ACancelBetweenPartsKeepsThePartsDone) {
     EXPECT_LE(partsBefore, 3u);
 
     uploadMultipart("cancelled", path, resumeKey);
-    EXPECT_EQ(sha1HexOf(stored("cancelled")), sha1HexOf(bytes));
+    EXPECT_EQ(sha1HexOf(stored("cancelled", bytes.size())), sha1HexOf(bytes));
     EXPECT_EQ(startsSeen(), 1u);
 }
 
@@ -231,7 +231,7 @@ TEST_F(Tq7StoreTest, AResumeStateServesOnlyTheSameObject) {
     EXPECT_EQ(startsSeen(), 2u);
     EXPECT_NE(signer_->steps().front().uploadId, oldId);
     EXPECT_EQ(partsSigned(), (std::vector<int>{1, 2, 3, 0}));
-    EXPECT_EQ(sha1HexOf(stored("other-name")), sha1HexOf(bytes));
+    EXPECT_EQ(sha1HexOf(stored("other-name", bytes.size())), sha1HexOf(bytes));
 }
 
 // A stand-in store for what s3rver does not do: refusing an upload id, answering without an
@@ -285,7 +285,7 @@ TEST_F(Tq7StandInStoreTest, AnUploadIdTheStoreRefusesIsForgotten) {
     signer_->clearSteps();
     uploadMultipart("obj", local("up.bin"), resumeKey);
     EXPECT_EQ(partsSigned(), (std::vector<int>{1, 2, 3, 4, 0}));
-    EXPECT_EQ(sha1HexOf(stored("obj")), sha1HexOf(bytes));
+    EXPECT_EQ(sha1HexOf(stored("obj", bytes.size())), sha1HexOf(bytes));
 }
 
 TEST_F(Tq7StandInStoreTest, APartWithoutETagFailsAndKeepsTheGoodParts) {
@@ -307,7 +307,7 @@ TEST_F(Tq7StandInStoreTest, APartWithoutETagFailsAndKeepsTheGoodParts) {
     signer_->clearSteps();
     uploadMultipart("obj", local("up.bin"), resumeKey);
     EXPECT_EQ(partsSigned(), (std::vector<int>{3, 4, 0}));
-    EXPECT_EQ(sha1HexOf(stored("obj")), sha1HexOf(bytes));
+    EXPECT_EQ(sha1HexOf(stored("obj", bytes.size())), sha1HexOf(bytes));
 }
 
 TEST_F(Tq7StandInStoreTest, AnAbortNamesTheStoredUploadOnce) {
