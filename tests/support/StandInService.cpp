@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kReadTimeoutMs = 10000;
 constexpr int kKeepAliveTimeoutMs = 10000;
+constexpr size_t kWorkerThreads = 32;
 
 // One accepted TLS connection.
 struct Connection {
@@ -233,6 +234,13 @@ namespace {
 class TlsListener : public httplib::Server {
 public:
     explicit TlsListener(StandInService::Impl& service) : service_(service) {
+        // A kept-alive connection holds its worker until it closes: enough workers that one
+        // client's idle connections never hold up another's.
+        new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+        set_socket_options([this](socket_t sock) {
+            httplib::default_socket_options(sock);
+            listenSocket_ = sock;
+        });
         auto handler = [this](const httplib::Request& request, httplib::Response& response) {
             service_.dispatch(request, response);
         };
@@ -244,6 +252,12 @@ public:
         Options(".*", handler);
         // Storage tests upload files larger than the library's default limit.
         set_payload_max_length(std::numeric_limits<size_t>::max());
+    }
+
+    // httplib listens with a backlog of 5: clients that connect at once beyond that would have their
+    // connection attempt dropped and repeated a second later.
+    bool widenBacklog() const {
+        return listenSocket_ != INVALID_SOCKET && ::listen(listenSocket_, SOMAXCONN) == 0;
     }
 
     void serve(Connection& connection) {
@@ -274,6 +288,7 @@ private:
     }
 
     StandInService::Impl& service_;
+    socket_t listenSocket_ = INVALID_SOCKET;
 };
 
 }  // namespace
@@ -308,6 +323,9 @@ StandInService::Impl::Impl(const Options& givenOptions) : options(givenOptions) 
             }
         } else if (!listener->bind_to_port(address, port)) {
             throw std::runtime_error("stand-in: cannot listen on " + address + ":" + std::to_string(port));
+        }
+        if (!listener->widenBacklog()) {
+            throw std::runtime_error("stand-in: cannot widen the backlog on " + address);
         }
         listeners.push_back(std::move(listener));
     }

@@ -10,6 +10,7 @@
 #include "core/address/RsaAnswerKey.h"
 #include "core/config/DeploymentSettings.h"
 #include "core/crypto/Base64.h"
+#include "core/crypto/FetchedAlgorithms.h"
 #include "core/crypto/Hex.h"
 #include "core/crypto/Md5Hash.h"
 #include "core/crypto/Sha1Hash.h"
@@ -49,7 +50,7 @@ bool aes256CbcDecryptBlocks(const std::string& key, const std::string& cipher, s
     }
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
-    if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, keyBytes, keyBytes) != 1 ||
+    if (!context || EVP_DecryptInit_ex(context.get(), fetchedAes256Cbc(), nullptr, keyBytes, keyBytes) != 1 ||
         EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
         return false;
     }

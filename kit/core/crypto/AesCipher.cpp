@@ -1,6 +1,7 @@
 #include "core/crypto/AesCipher.h"
 
 #include "core/crypto/Base64.h"
+#include "core/crypto/FetchedAlgorithms.h"
 #include "core/crypto/Md5Hash.h"
 
 #include <openssl/crypto.h>
@@ -39,7 +40,7 @@ std::string aesEncryptBase64Url(const char* plain, const std::string& keySource)
 
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
     // OpenSSL's block padding is PKCS#7: 1 to 16 bytes, always added.
-    bool ok = context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr,
+    bool ok = context && EVP_EncryptInit_ex(context.get(), fetchedAes256Ecb(), nullptr,
                                             reinterpret_cast<const unsigned char*>(key.data()), nullptr) == 1;
     OPENSSL_cleanse(&key[0], key.size());
     size_t written = 0;

@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include "core/crypto/FetchedDigests.h"
+#include "core/crypto/FetchedAlgorithms.h"
 
 namespace pellora {
 

@@ -1,6 +1,6 @@
 #include "core/crypto/Md5Hash.h"
 
-#include "core/crypto/FetchedDigests.h"
+#include "core/crypto/FetchedAlgorithms.h"
 #include "core/crypto/Hex.h"
 
 #include <openssl/evp.h>

@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include "core/crypto/FetchedDigests.h"
+#include "core/crypto/FetchedAlgorithms.h"
 
 namespace pellora {
 

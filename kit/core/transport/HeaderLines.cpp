@@ -5,7 +5,7 @@ namespace pellora {
 void HeaderLines::append(const char* name, const char* value) {
     if (buffer_.empty()) {
         // Room for a signed request's lines at once.
-        buffer_.reserve(384);
+        buffer_.reserve(1024);
     }
     buffer_ += name != nullptr ? name : "";
     buffer_ += ':';

@@ -12,7 +12,18 @@ const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 }  // namespace
 
 std::string httpDateNow() {
-    return formatHttpDate(std::time(nullptr));
+    // Every request carries the date; within one second it is the same text.
+    struct Last {
+        time_t moment = -1;
+        std::string text;
+    };
+    thread_local Last last;
+    const time_t now = std::time(nullptr);
+    if (now != last.moment) {
+        last.text = formatHttpDate(now);
+        last.moment = now;
+    }
+    return last.text;
 }
 
 std::string formatHttpDate(time_t moment) {
