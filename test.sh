@@ -11,7 +11,9 @@ jobs=$(nproc)
 # Everything the tests send stays on this machine: no proxy from the environment.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY all_proxy no_proxy NO_PROXY
 
-scripts/build.sh build
+# Stack traces need only line tables: full debug information would add half again to the
+# optimised builds.
+scripts/build.sh build -DPELLORA_LINE_TABLES_ONLY=ON
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLORA_SANITIZE=address,undefined -DPELLORA_BENCH=OFF
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
@@ -23,7 +25,7 @@ echo "== sanitizer run"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 300
 # The concurrency tests once more under TSan; only the executables that hold them are built.
 cmake -S "$root" -B build-tsan -G Ninja -DPELLORA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPELLORA_SANITIZE=thread -DPELLORA_BENCH=OFF >/dev/null
+  -DPELLORA_SANITIZE=thread -DPELLORA_BENCH=OFF -DPELLORA_LINE_TABLES_ONLY=ON >/dev/null
 cmake --build build-tsan --target concurrency_tests -- -j"$jobs"
 echo "== thread sanitizer run"
 TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/tsan.supp" \
