@@ -117,11 +117,14 @@ struct SignalledThread {
 };
 
 // The entries of all holds. A table that grows is replaced, never freed: a late handler may
-// still be reading the old one.
+// still be reading the old one. The new table keeps a pointer to the one it replaced, so every
+// table stays reachable (the tables at most double the room of the largest).
 struct ThreadTable {
-    explicit ThreadTable(size_t size) : capacity(size), threads(new SignalledThread[size]) {}
+    ThreadTable(size_t size, ThreadTable* replaced)
+        : capacity(size), threads(new SignalledThread[size]), previous(replaced) {}
     const size_t capacity;
     const std::unique_ptr<SignalledThread[]> threads;
+    ThreadTable* const previous;
 };
 
 // A signal's value: the hold's generation above the entry's index.
@@ -178,7 +181,7 @@ ThreadTable* tableFor(size_t count) {
     if (current && current->capacity >= count) {
         return current;
     }
-    auto* grown = new ThreadTable(std::max<size_t>(count, current ? current->capacity * 2 : 256));
+    auto* grown = new ThreadTable(std::max<size_t>(count, current ? current->capacity * 2 : 256), current);
     table.store(grown);  // the old table stays allocated for late readers
     return grown;
 }

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -92,6 +94,46 @@ TEST(ThreadStopper, HoldsEveryOtherThreadUntilReleased) {
     }
     for (size_t i = 0; i < spinning.size(); ++i) {
         spinning.waitForProgress(i, counts[i]);  // released: they count on
+    }
+}
+
+// More threads than the room the first hold made (twice its threads plus 64, at least 256): the
+// room grows, every thread is held, and the room it replaced is still reachable, not leaked.
+TEST(ThreadStopper, HoldsMoreThreadsThanItFirstMadeRoomFor) {
+    ASSERT_NE(ThreadStopper::stopOtherThreads(), nullptr);
+    constexpr size_t kThreads = 150;
+    std::mutex lock;
+    std::condition_variable released;
+    bool done = false;
+    std::vector<std::atomic<pid_t>> ids(kThreads);
+    std::atomic<size_t> started{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            ids[i] = currentThreadId();
+            ++started;
+            std::unique_lock<std::mutex> guard(lock);
+            released.wait(guard, [&] { return done; });
+        });
+    }
+    while (started.load() < kThreads) {
+        std::this_thread::yield();
+    }
+    {
+        const std::unique_ptr<ThreadStopper> stopper = ThreadStopper::stopOtherThreads();
+        ASSERT_NE(stopper, nullptr);
+        EXPECT_GE(stopper->threadCount(), kThreads);
+        for (size_t i = 0; i < kThreads; ++i) {
+            EXPECT_LT(heldIndexOf(*stopper, ids[i]), stopper->threadCount()) << i;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    released.notify_all();
+    for (std::thread& thread : threads) {
+        thread.join();
     }
 }
 
