@@ -11,7 +11,7 @@ jobs=$(nproc)
 # Everything the tests send stays on this machine: no proxy from the environment.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY all_proxy no_proxy NO_PROXY
 
-# Stack traces need only line tables: full debug information would add half again to the
+# Stack traces need only line tables: full debug information would add about 40% to the
 # optimised builds.
 scripts/build.sh build -DPELLORA_LINE_TABLES_ONLY=ON
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLORA_SANITIZE=address,undefined -DPELLORA_BENCH=OFF
