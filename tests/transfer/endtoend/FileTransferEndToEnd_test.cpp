@@ -705,6 +705,8 @@ TEST_F(FileTransferEndToEnd, ADownloadWithAnotherSha1LeavesTheTargetUntouched) {
     writeBinaryFile(source, bytes);
     auto up = std::make_shared<UploadCallback<FileInfo>>();
     ASSERT_EQ(uploadV1(source, "7400", up), "done");
+    // s3rver answers the PUT before the object is written out: the download must find all of it.
+    store_->storedObject(kTq7Bucket, sha1HexOf(bytes), bytes.size());
     DoviStoredFile stored;
     ASSERT_TRUE(files_->findFile("7400", stored));
     stored.sha1 = sha1HexOf("other content");
