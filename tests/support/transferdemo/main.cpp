@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
         if (status == 0 && files.findFile(upload->value.fileid, stored)) {
             std::printf("uploaded %lld bytes through the store \"%s\" in %.2f s\n", kFileSize,
                         stored.store.c_str(), upSeconds);
+            // s3rver answers the upload before it has written the object out.
+            store->storedObject(kBucket, sha1Of(source), static_cast<size_t>(kFileSize));
             auto download = std::make_shared<pellora::test::DownloadAnswer>(kWaitLimit);
             const auto downStart = std::chrono::steady_clock::now();
             file->downloadCloudFile(signin.session, upload->value.fileid, target, download);

@@ -296,6 +296,16 @@ protected:
         return lines;
     }
 
+    // s3rver answers a PUT before it has written the object out, so a download right after an
+    // upload to the TQ7 or S3-style store first waits until the store holds all of it.
+    static bool heldByStore(const std::string& store, const std::string& bytes) {
+        if (store == "qn" || store == "rv") {
+            return true;
+        }
+        const char* bucket = store == "s3" ? kS3Bucket : kTq7Bucket;
+        return store_->storedObject(bucket, sha1HexOf(bytes), bytes.size()).size() == bytes.size();
+    }
+
     // Puts what the QiNiu and RV stand-ins stored where nginx serves it, and points the stores'
     // download addresses there.
     static void serveStoredForDownload(const std::string& key) {
@@ -423,6 +433,7 @@ TEST_F(FileTransferEndToEnd, V1UploadAndDownloadThroughEachStoreKeepEveryByte) {
             stored.store = "tq7";
             files_->addFile(fileId, stored);
         }
+        ASSERT_TRUE(heldByStore(row.store, bytes));
         serveStoredForDownload(stored.key);
         auto down = std::make_shared<DownloadCallback>();
         const std::string target = local(std::string("down-v1-") + row.store);
@@ -454,6 +465,7 @@ TEST_F(FileTransferEndToEnd, V3UploadAndDownloadThroughEachStoreKeepEveryByte) {
         // An S3 commit names the object by its ETag; the service keeps the SHA-1 it was asked for.
         EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
 
+        ASSERT_TRUE(heldByStore(row.store, bytes));
         serveStoredForDownload(stored.key);
         auto down = std::make_shared<DownloadCallback>();
         const std::string target = local(std::string("down-v3-") + row.store);
@@ -630,6 +642,7 @@ TEST_F(FileTransferEndToEnd, ACancelledDownloadLeavesTheTargetAndANewRunResumes)
     writeBinaryFile(source, bytes);
     auto up = std::make_shared<UploadCallback<FileInfoV3>>();
     ASSERT_EQ(uploadV3(source, up), "done");
+    ASSERT_TRUE(heldByStore("tq7", bytes));
 
     const std::string target = local("resume-target");
     writeBinaryFile(target, "the older copy");
@@ -663,6 +676,7 @@ TEST_F(FileTransferEndToEnd, ADownloadKilledWithItsProcessIsResumedByANewProcess
     writeBinaryFile(source, bytes);
     auto up = std::make_shared<UploadCallback<FileInfo>>();
     ASSERT_EQ(uploadV1(source, "7450", up), "done");
+    ASSERT_TRUE(heldByStore("tq7", bytes));
 
     // Another host process downloads and holds still at half, until it is killed.
     const std::string target = local("killed-target");
@@ -705,8 +719,7 @@ TEST_F(FileTransferEndToEnd, ADownloadWithAnotherSha1LeavesTheTargetUntouched) {
     writeBinaryFile(source, bytes);
     auto up = std::make_shared<UploadCallback<FileInfo>>();
     ASSERT_EQ(uploadV1(source, "7400", up), "done");
-    // s3rver answers the PUT before the object is written out: the download must find all of it.
-    store_->storedObject(kTq7Bucket, sha1HexOf(bytes), bytes.size());
+    ASSERT_TRUE(heldByStore("tq7", bytes));
     DoviStoredFile stored;
     ASSERT_TRUE(files_->findFile("7400", stored));
     stored.sha1 = sha1HexOf("other content");
@@ -744,6 +757,7 @@ TEST_F(FileTransferEndToEnd, ASecondDownloadToTheSameTargetFailsAtOnce) {
     writeBinaryFile(source, bytes);
     auto up = std::make_shared<UploadCallback<FileInfo>>();
     ASSERT_EQ(uploadV1(source, "7600", up), "done");
+    ASSERT_TRUE(heldByStore("tq7", bytes));
 
     // Another download holds the target's side folder.
     const std::string target = local("locked-target");
@@ -1018,6 +1032,7 @@ TEST_F(FileTransferUsageEvents, AnUploadAndADownloadReachTheUsageServerInOrder) 
     writeBinaryFile(source, bytes);
     auto up = std::make_shared<UploadCallback<FileInfo>>();
     ASSERT_EQ(uploadV1(source, "7950", up), "done");
+    ASSERT_TRUE(heldByStore("tq7", bytes));
     const std::vector<std::string> upload = {
         "public_pellora_upload_request_success", "public_pellora_upload_file_success",
         "public_pellora_upload_commit_success", "public_pellora_write_file_success"};
@@ -1050,6 +1065,7 @@ TEST_F(FileTransferUsageEvents, EventsThatCannotBePackedAreDroppedAndTheTransfer
     writeBinaryFile(source, bytes);
     auto up = std::make_shared<UploadCallback<FileInfo>>();
     ASSERT_EQ(uploadV1(source, "7960", up), "done");
+    ASSERT_TRUE(heldByStore("tq7", bytes));
     DoviStoredFile stored;
     ASSERT_TRUE(files_->findFile("7960", stored));
     EXPECT_EQ(stored.sha1, sha1HexOf(bytes));
