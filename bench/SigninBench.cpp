@@ -53,12 +53,23 @@ constexpr char kSecretKey[] = "5d41402abc4b2a76b9719d911017c592a1b2c3d4";
 constexpr char kAccount[] = "bench@pellora.test";
 constexpr char kPassword[] = "bench password";
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+// This process's CPU time (of which in the kernel) and page faults so far.
+struct Usage {
+    double cpu = 0;
+    double system = 0;
+    long faults = 0;
+
+    static Usage now() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+        return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + system, system,
+                usage.ru_minflt + usage.ru_majflt};
+    }
+    Usage operator-(const Usage& start) const {
+        return {cpu - start.cpu, system - start.system, faults - start.faults};
+    }
+};
 
 class AccountContext : public INimbAccountContext {
 public:
@@ -142,22 +153,25 @@ int postSignins(const std::string& url, const std::string& caFile, const std::st
 struct Run {
     int count = 0;
     double seconds = 0;
-    double cpu = 0;
+    Usage used;
     int failures = 0;
 
     double rate() const { return count / seconds; }
 };
 
 void report(const char* what, const Run& run) {
-    std::printf("%-8s %6d sign-ins in %6.3f s: %8.1f /s   CPU %7.1f us per sign-in   failures %d\n", what,
-                run.count, run.seconds, run.rate(), run.cpu / run.count * 1e6, run.failures);
+    std::printf("%-8s %6d sign-ins in %6.3f s: %8.1f /s   CPU %7.1f us per sign-in (kernel %5.1f us, "
+                "%.2f page faults)   failures %d\n",
+                what, run.count, run.seconds, run.rate(), run.used.cpu / run.count * 1e6,
+                run.used.system / run.count * 1e6, static_cast<double>(run.used.faults) / run.count,
+                run.failures);
 }
 
 // count sign-ins through the kit from this thread: all submitted at once, or with at most
 // inFlight of them waiting for their answers, as a caller that waits before it asks again.
 Run kitSignins(AccountLoginApi& login, int count, int inFlight = 0) {
     auto counter = std::make_shared<Counter>(count);
-    const double cpuStart = cpuSeconds();
+    const Usage usageStart = Usage::now();
     const Clock::time_point start = Clock::now();
     bool finished = true;
     for (int i = 0; i < count && finished; ++i) {
@@ -167,7 +181,7 @@ Run kitSignins(AccountLoginApi& login, int count, int inFlight = 0) {
         login.signin(kAccount, kPassword, counter);
     }
     finished = finished && counter->wait();
-    Run run{count, secondsSince(start), cpuSeconds() - cpuStart, counter->failures()};
+    Run run{count, secondsSince(start), Usage::now() - usageStart, counter->failures()};
     if (!finished) {
         std::fprintf(stderr, "signin_bench: the kit's sign-ins did not finish\n");
         std::exit(1);
@@ -212,13 +226,13 @@ Run curlSignins(const std::string& url, const std::string& caFile, int count) {
     while (warmed.load() < kThreads) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const double cpuStart = cpuSeconds();
+    const Usage usageStart = Usage::now();
     const Clock::time_point start = Clock::now();
     go = true;
     for (std::thread& thread : threads) {
         thread.join();
     }
-    return Run{count, secondsSince(start), cpuSeconds() - cpuStart, failures.load()};
+    return Run{count, secondsSince(start), Usage::now() - usageStart, failures.load()};
 }
 
 // The bytes of the files in folder and below.
@@ -313,7 +327,7 @@ int main(int argc, char** argv) {
         for (const Run* row : {&kit, &kitWindow}) {
             std::printf("%-8s kit/libcurl rate ratio %.2f   kit CPU per sign-in minus libcurl's %.1f us\n",
                         row == &kit ? "kit" : "kit/64", row->rate() / curl.rate(),
-                        (row->cpu / row->count - curl.cpu / curl.count) * 1e6);
+                        (row->used.cpu / row->count - curl.used.cpu / curl.count) * 1e6);
         }
     }
     if (runDump) {
@@ -321,12 +335,12 @@ int main(int argc, char** argv) {
         const int dumpedCount = side == "dump" ? count : 1000;
         NimbConfig::instance().setLogLevel(0);
         const long long bytesBefore = folderBytes(workFolder);
-        const double cpuStart = cpuSeconds();
+        const Usage usageStart = Usage::now();
         const Clock::time_point start = Clock::now();
         Run dumped = kitSignins(login, dumpedCount);
         const bool flushed = flushLogs(std::chrono::minutes(1));
         dumped.seconds = secondsSince(start);
-        dumped.cpu = cpuSeconds() - cpuStart;
+        dumped.used = Usage::now() - usageStart;
         NimbConfig::instance().setLogLevel(1);
         report("kit L0", dumped);
         std::printf("level 0: %.1f KiB of log per sign-in%s\n",
