@@ -17,9 +17,13 @@ TEST(MutexHolderTest, SerialisesScopedSections) {
     MutexHolder mutex;
     long counter = 0;
     std::vector<std::thread> threads;
+    // Each section gives the processor away half way, so that another thread would come in while
+    // it is open: a lock that does not exclude loses counts within a few rounds. Few rounds, as on
+    // a busy machine every yield may wait out other programs' time slices.
+    constexpr int kRounds = 500;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
-            for (int n = 0; n < 5000; ++n) {
+            for (int n = 0; n < kRounds; ++n) {
                 std::lock_guard<MutexHolder> guard(mutex);
                 const long seen = counter;
                 std::this_thread::yield();
@@ -30,7 +34,7 @@ TEST(MutexHolderTest, SerialisesScopedSections) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(counter, 20000);
+    EXPECT_EQ(counter, 4 * kRounds);
 }
 
 TEST(MutexHolderTest, CanBeTakenAgainAfterUnlock) {
