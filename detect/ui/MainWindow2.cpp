@@ -636,7 +636,7 @@ void MainWindow2::placeWidget(QWidget* widget, const QRect& geometry) {
     }
 }
 
-// --- Closing and dragging -------------------------------------------------------------------------
+// --- Closing and dragging --------------------------------------------------------------------------
 
 void MainWindow2::closeEvent(QCloseEvent* event) {
     // However the window closes (its button, the desktop, the program quitting), the detection

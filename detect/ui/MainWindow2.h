@@ -30,8 +30,8 @@ class IUrlOpener;
 //
 // The controller drives the window through its send_ signals, each received by the rece_ slot of
 // the same event name; the window answers only through send_start_detect, send_repair,
-// send_feedback and send_stop_detect. The connections are direct: the controller relies on a slot having run
-// when its emit returns.
+// send_feedback and send_stop_detect. The connections are direct: the controller relies on a slot
+// having run when its emit returns.
 class MainWindow2 : public QMainWindow {
     Q_OBJECT
 
