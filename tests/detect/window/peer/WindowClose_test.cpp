@@ -101,6 +101,11 @@ TEST_P(WindowClose, NothingOfTheRunRunsAfterIt) {
     world.opener().service = LaunchingOpener::Service::Never;
     world.set("waits/cloud_service_ms", c.when == When::DuringCloudServiceWait ? 60000 : 20);
     world.set("waits/plugin_folder_ms", 20);
+    // In step 1 the window is closed once the first host has not answered, the next one's probe
+    // under way.
+    if (c.when == When::DuringStep1) {
+        world.set("cloud_hosts/account", DetectWorld::closedUrl("/account"));
+    }
     ASSERT_TRUE(world.startProgram("jov.exe", world.installRoot()).isReady());
     ASSERT_TRUE(world
                     .startProgram("jovcloudsvr.exe", world.suiteFolder() + "/service",
@@ -131,8 +136,8 @@ TEST_P(WindowClose, NothingOfTheRunRunsAfterIt) {
     auto controller = std::make_unique<Controller>(std::move(options));
     // Connected before the window's slots, so the close comes before what the window does.
     if (c.when == When::DuringStep1) {
-        QObject::connect(controller.get(), &Controller::send_local_network_detect_success, controller.get(),
-                         [&] { QTimer::singleShot(0, shown, closeWindow); });
+        QObject::connect(controller.get(), &Controller::send_jov_cloud_service_hosts_cannot_connect,
+                         controller.get(), [&] { QTimer::singleShot(0, shown, closeWindow); });
     }
     if (c.when == When::BeforeRepairView) {
         QObject::connect(controller.get(), &Controller::send_jov_environment_detect_end, controller.get(),
@@ -173,7 +178,7 @@ TEST_P(WindowClose, NothingOfTheRunRunsAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, WindowClose,
-                         testing::Values(CloseCase{"DuringStep1", When::DuringStep1, "可连接到"},
+                         testing::Values(CloseCase{"DuringStep1", When::DuringStep1, "无法连接到"},
                                          CloseCase{"DuringCloudServiceWait", When::DuringCloudServiceWait,
                                                    "进程jovcloudsvr.exe存在"},
                                          CloseCase{"BeforeRepairView", When::BeforeRepairView,
