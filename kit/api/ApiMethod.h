@@ -41,11 +41,11 @@ constexpr char kSessionHeaderName[] = "JOV-Sid";
 //     call(kGet).path("/api/v3/authed/users").query("ssid", ticket)
 //         .submitRecord(std::move(callback), Addresses::kAddressList);
 //
-// Caller texts never change which resource a request reaches: an id becomes one path segment, the
-// ids "." and ".." and an empty id that more path would follow are refused, every query value is
-// encoded like a segment, and header and cookie values cannot start a new line or cookie. In
-// segments and query values letters, digits, '-', '_' and '=' pass unchanged; every other byte is
-// percent-encoded (urlEncodeComponent).
+// Caller texts never change which resource a request reaches: an id becomes one path segment; the
+// ids "." and ".." are refused, and so is an empty id unless it ends a read's path that holds no
+// other id (which then names the collection); every query value is encoded like a segment; header
+// and cookie values cannot start a new line or cookie. In segments and query values letters,
+// digits, '-', '_' and '=' pass unchanged, every other byte is percent-encoded (urlEncodeComponent).
 class ApiMethod {
 public:
     ApiMethod(ServiceApi& api, std::unique_ptr<SignReqBuilder> builder, int methodCode);
