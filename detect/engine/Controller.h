@@ -174,7 +174,8 @@ private:
     void writeEndMarker();
     void finishRun();
     QString accountHost() const;
-    QString installFolder() const;
+    // The suite's install folder; empty without install information.
+    QString installRoot() const;
 
     Options options;
     QString workFolderPath;
