@@ -663,8 +663,7 @@ bool Controller::restartCloudService() {
     }
     // The launcher's own scheme, never a local file: the desktop starts the program registered
     // for it.
-    const QUrl launcher(QString::fromLatin1(kLauncherUrl));
-    if (!options.opener || !options.opener->open(launcher)) {
+    if (!options.opener || !options.opener->openAsWritten(QString::fromLatin1(kLauncherUrl))) {
         qCWarning(detectDiagnostics) << "the launcher could not be opened";
         return false;
     }
