@@ -31,10 +31,11 @@ bool UfwFirewall::isEnabled(const QByteArray& settings) {
     bool enabled = false;
     for (const QByteArray& line : settings.split('\n')) {
         const QByteArray entry = line.trimmed();
-        if (entry.startsWith('#') || !entry.contains('=')) {
+        if (!entry.contains('=')) {
             continue;
         }
         const qsizetype equals = entry.indexOf('=');
+        // A comment ("# ENABLED=yes") names no key.
         if (entry.left(equals).trimmed() != "ENABLED") {
             continue;
         }

@@ -139,7 +139,7 @@ TEST(LinuxFirewall, OrdinaryUserReadsTheFirewallManagersState) {
     const struct {
         const char* name;
         std::function<void(FirewallSources&)> arrange;
-        const char* states;
+        QString states;
         QString report;
     } cases[] = {
         {"nothing installed", [](FirewallSources&) {}, "-1 -1 -1", unknown},
