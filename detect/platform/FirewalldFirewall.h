@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include "platform/IFirewall.h"
@@ -18,9 +17,6 @@ public:
     explicit FirewalldFirewall(const QString& program = kDefaultProgram, int timeoutMs = 5000);
 
     int profileState(FirewallProfile profile) override;
-
-    // -1, 0 or 1 for the exit code and output of "firewall-cmd --state".
-    static int stateOfAnswer(int exitCode, const QByteArray& output);
 
 private:
     QString program_;

@@ -4,9 +4,28 @@
 #include <QFile>
 #include <QList>
 
+#include <optional>
+
 #include "platform/FixedCommand.h"
 
 namespace pellora::detect {
+
+namespace {
+
+// What systemd's "is-active" answered: true for a running service, false for one that is not;
+// none for an answer that says neither.
+std::optional<bool> isActive(const QByteArray& answer) {
+    const QByteArray state = answer.split('\n').value(0).trimmed();
+    if (state == "active" || state == "reloading") {
+        return true;
+    }
+    if (state == "inactive" || state == "failed" || state == "deactivating") {
+        return false;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 UfwFirewall::UfwFirewall(const QString& rootFolder, const QString& systemctl, int timeoutMs)
     : settingsFile_(QDir(rootFolder).filePath(QString::fromLatin1(kSettingsFile))),
@@ -48,17 +67,6 @@ bool UfwFirewall::isEnabled(const QByteArray& settings) {
         enabled = value.toLower() == "yes";
     }
     return enabled;
-}
-
-std::optional<bool> UfwFirewall::isActive(const QByteArray& answer) {
-    const QByteArray state = answer.split('\n').value(0).trimmed();
-    if (state == "active" || state == "reloading") {
-        return true;
-    }
-    if (state == "inactive" || state == "failed" || state == "deactivating") {
-        return false;
-    }
-    return std::nullopt;
 }
 
 }  // namespace pellora::detect

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 #include "platform/IFirewall.h"
 
@@ -26,9 +25,6 @@ public:
 
     // Whether the text of ufw's settings file has ufw load its rules.
     static bool isEnabled(const QByteArray& settings);
-    // What systemd's "is-active" answered: true for a running service, false for one that is
-    // not; none for an answer that says neither.
-    static std::optional<bool> isActive(const QByteArray& answer);
 
 private:
     QString settingsFile_;
