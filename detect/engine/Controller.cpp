@@ -32,8 +32,7 @@ QString u(const char* utf8) {
 
 // The office suite's programs that open documents.
 bool isOfficeProgram(const QByteArray& name) {
-    static const QStringList names = {"jov.exe", "jovcalc.exe", "jovshow.exe"};
-    return names.contains(QString::fromUtf8(name).toLower());
+    return OfficeProcesses::isOfficeProgram(name);
 }
 
 // Thrown where a wait was stopped: the step goes no further, and the run ends.
@@ -696,15 +695,15 @@ bool Controller::writeCloudProxy() {
 
 bool Controller::killProcesses(const QStringList& names) {
     StepReport report;
-    OfficeProcesses processes(*options.platform.processes, *options.platform.windows, installFolder());
+    OfficeProcesses processes(*options.platform.processes, *options.platform.windows, installRoot());
     const bool ended = processes.killProcesses(names, report);
     replay(report);
     return ended;
 }
 
-QString Controller::installFolder() const {
-    // The launchers lie in the install folder's parent: the suite's programs lie below it.
-    return OfficeRegistry(*options.platform.registry).installRootParent();
+QString Controller::installRoot() const {
+    const OfficeRegistry registry(*options.platform.registry);
+    return registry.hasInstallInfo() ? registry.readInstallRoot() : QString();
 }
 
 QString Controller::pluginPoolFolder() const {
@@ -726,8 +725,7 @@ bool Controller::restartCloudService() {
     }
     // The launcher's own scheme, never a local file: the desktop starts the program registered
     // for it.
-    const QUrl launcher(QString::fromLatin1(kLauncherUrl));
-    if (!options.opener || !options.opener->open(launcher)) {
+    if (!options.opener || !options.opener->openAsWritten(QString::fromLatin1(kLauncherUrl))) {
         qCWarning(detectDiagnostics) << "the launcher could not be opened";
         return false;
     }

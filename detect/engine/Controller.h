@@ -40,11 +40,11 @@ class IUrlOpener;
 class Controller : public QObject {
     Q_OBJECT
 public:
-    // Starts the office suite's launcher, which starts its cloud service. An address of the
-    // launcher's own scheme whose fields are its path: with "//" they would stand where a host
-    // and port belong, which no valid address allows.
+    // Starts the office suite's launcher, which starts its cloud service. The launcher reads this
+    // text as it stands; it is no valid URL (a host cannot hold its fields), so it is handed on
+    // as written, never parsed.
     static constexpr const char* kLauncherUrl =
-        "ubrdovi:type=openWebsite&jsStr=logintype:select|loginSrc:pellora";
+        "ubrdovi://type=openWebsite&jsStr=logintype:select|loginSrc:pellora";
     // What the cloud service holds while it runs.
     static constexpr const char* kCloudServiceMark = "__#_DOVI_EXIST_MUTEX_KEY_#__";
     static constexpr const char* kTitle = "Jov登录诊断工具";
@@ -184,7 +184,8 @@ private:
     void writeEndMarker();
     void finishRun();
     QString accountHost() const;
-    QString installFolder() const;
+    // The suite's install folder; empty without install information.
+    QString installRoot() const;
 
     Options options;
     QString workFolderPath;

@@ -144,6 +144,12 @@ private:
         QList<QLabel*> details;
     };
 
+    // A repair's line on the result page and whether the repair worked.
+    struct RepairResult {
+        QString text;
+        bool succeeded;
+    };
+
     void connectButtons();
     void loadImages();
     void hideResultWidgets();
@@ -163,6 +169,8 @@ private:
     void showPanelProblems(PanelIndex index, const QStringList& problems);
     // Writes the entries into the list's lines, the list growing one line per entry shown.
     int fillResultList(ResultList& list, const QStringList& entries, Image icon);
+    // The repaired list: beside each line the success icon, or the warning where the repair failed.
+    void fillRepairList();
     // Stacks the shown lists of the result page below the status line, and the foot below them.
     void stackResultLists();
     static void addProblem(QStringList& problems, const QString& problem);
@@ -188,7 +196,7 @@ private:
     bool firewallBlocked = false;
     QStringList systemEnvironmentProblems;
     QStringList jovEnvironmentProblems;
-    QStringList repairResults;
+    QList<RepairResult> repairResults;
     // From the start of a run to its result page.
     bool running = false;
 
@@ -199,6 +207,8 @@ private:
 
     std::array<Panel, 4> panels;
     ResultList successList;
+    // The icons beside the repaired list's lines; the first is the list's own.
+    QList<QLabel*> successIcons;
     ResultList manualList;
     ResultList unrepairedList;
 };

@@ -259,6 +259,23 @@ const ScriptedRun kRuns[] = {
      {"云服务未能启动"},
      {{"successRepairWidget", {0, 90, 261, 70}}, {"noRepairWidget", {0, 160, 261, 61}}},
      {}},
+    // Repairs that worked and one that failed, each line with its own icon.
+    {"SomeRepairsFailed",
+     script({"local_network_detect_success", "jov_cloud_service_hosts_cannot_connect",
+             "jov_cloud_service_hosts_detect_end", "pellora_login_detect_success",
+             "system_environment_detect_end", "update_proxy_detect_failed",
+             "cloud_service_process_detect_failed", "jov_environment_detect_end"}),
+     {true, false, true},
+     {false, false, true},
+     "修复结束",
+     "whiteSuccess24px",
+     {QStringList{}, {"无法连通Jov云服务"}, {}, {"设置了升级代理", "云服务未能启动"}},
+     {"success16px", "warning16px", "success16px", "warning16px"},
+     {"Jov网络修复完成", "云服务进程启动修复失败", "升级代理修复完成"},
+     {"云服务网络异常"},
+     {"无法连通Jov云服务", "云服务未能启动"},
+     {{"successRepairWidget", {0, 90, 261, 110}}, {"manualRepairWidget", {0, 200, 261, 71}}},
+     {{"manualRepairButton1", kNetworkHelp}}},
     // Nothing left that the program could list: only the manual entry.
     {"FirewallOnly",
      script({"local_network_detect_success", "jov_cloud_service_hosts_detect_end",
@@ -389,8 +406,16 @@ TEST_P(MainWindow2RunTest, ShowsWhatTheRunFound) {
     if (!run.unrepaired.isEmpty()) {
         EXPECT_TRUE(shows("noRepairChildIcon", "warning16px"));
     }
-    if (!run.repaired.isEmpty()) {
-        EXPECT_TRUE(shows("successRepairChildIcon", "blueSuccess16px"));
+    // Beside each repair its outcome: the success icon, or the warning where the repair failed.
+    const char* repairIcons[] = {"successRepairChildIcon", "successRepairChildIcon2",
+                                 "successRepairChildIcon3"};
+    for (int k = 0; k < 3; ++k) {
+        if (k < run.repaired.size()) {
+            const bool failed = run.repaired[k].endsWith(QStringLiteral("失败"));
+            EXPECT_TRUE(shows(repairIcons[k], failed ? "warning16px" : "blueSuccess16px")) << repairIcons[k];
+        } else if (k > 0) {
+            EXPECT_TRUE(child<QLabel>(repairIcons[k])->pixmap().isNull()) << repairIcons[k];
+        }
     }
     EXPECT_FALSE(child<QPushButton>("restartButton")->icon().isNull());
     EXPECT_FALSE(child<QPushButton>("contactButton")->icon().isNull());

@@ -109,7 +109,8 @@ TEST_F(StepSequence, NothingFoundEndsWithTheSuccessFeedbackBeforeTheEndMarker) {
         posts += request.method == "POST" && request.path() == "/articles" ? 1 : 0;
     }
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(world.opener().opened, QList<QUrl>{QUrl(Controller::kLauncherUrl)});
+    EXPECT_EQ(world.opener().launched,
+              QStringList{"ubrdovi://type=openWebsite&jsStr=logintype:select|loginSrc:pellora"});
     EXPECT_EQ(world.mark().looks(), 1);
     EXPECT_TRUE(world.clock().setTimes().isEmpty());
 }
@@ -205,7 +206,11 @@ TEST_F(StepSequence, EveryCheckFailingStillRunsEveryStepThenTheRepairs) {
 }
 
 TEST_F(StepSequence, ProxySigninClockCorrectionAndALateCloudService) {
+    // A display to list the windows on: where they cannot be listed, no office program is ended.
+    test::XvfbServer x;
+    ASSERT_TRUE(x.isRunning());
     DetectWorld world;
+    world.display = x.display();
     world.installSuite();
     world.useProxy();
     world.setClock(QDateTime(QDate(2023, 1, 1), QTime(8, 0), Qt::UTC), true);

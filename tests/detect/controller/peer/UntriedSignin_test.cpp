@@ -11,6 +11,7 @@
 #include "DetectWorld.h"
 #include "HeadlessWindow.h"
 #include "KitPeers.h"
+#include "XvfbServer.h"
 #include "engine/Controller.h"
 
 namespace pellora::detect {
@@ -51,9 +52,13 @@ TEST(UntriedSignin, NoFindingNoRepairAndNothingChanged) {
          },
          u("未能加载pellora组件，无法测试登录")},
     };
+    // A display to list the windows on: where they cannot be listed, no office program is ended.
+    test::XvfbServer x;
+    ASSERT_TRUE(x.isRunning());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DetectWorld world;
+        world.display = x.display();
         world.installSuite();
         Controller::Options options;
         c.arrange(world, options);
@@ -100,7 +105,7 @@ TEST(UntriedSignin, NoFindingNoRepairAndNothingChanged) {
         EXPECT_EQ(test::readFile(world.registry().filePath()), settingsBefore);
         EXPECT_FALSE(afterChecks.isEmpty());
         EXPECT_EQ(runningPrograms(world), afterChecks);
-        EXPECT_EQ(world.opener().opened.size(), 1) << "only the check of step 9 started the service";
+        EXPECT_EQ(world.opener().launched.size(), 1) << "only the check of step 9 started the service";
     }
 }
 

@@ -29,20 +29,21 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// Opens through the world's opener, then tells the test.
+// Opens through the world's opener, then tells the test of a program address it handed on.
 class WatchedOpener : public IUrlOpener {
 public:
-    WatchedOpener(std::shared_ptr<IUrlOpener> inner, std::function<void(const QUrl&)> opened)
-        : inner_(std::move(inner)), opened_(std::move(opened)) {}
-    bool open(const QUrl& url) override {
-        const bool ok = inner_->open(url);
-        opened_(url);
+    WatchedOpener(std::shared_ptr<IUrlOpener> inner, std::function<void(const QString&)> launched)
+        : inner_(std::move(inner)), launched_(std::move(launched)) {}
+    bool open(const QUrl& url) override { return inner_->open(url); }
+    bool openAsWritten(const QString& address) override {
+        const bool ok = inner_->openAsWritten(address);
+        launched_(address);
         return ok;
     }
 
 private:
     std::shared_ptr<IUrlOpener> inner_;
-    std::function<void(const QUrl&)> opened_;
+    std::function<void(const QString&)> launched_;
 };
 
 // What a run may change on the machine.
@@ -125,8 +126,8 @@ TEST_P(WindowClose, NothingOfTheRunRunsAfterIt) {
     };
 
     Controller::Options options = world.options();
-    options.opener = std::make_shared<WatchedOpener>(options.opener, [&](const QUrl& url) {
-        if (c.when == When::DuringCloudServiceWait && url.scheme() == "ubrdovi") {
+    options.opener = std::make_shared<WatchedOpener>(options.opener, [&](const QString& address) {
+        if (c.when == When::DuringCloudServiceWait && address.startsWith(QLatin1String("ubrdovi:"))) {
             // Delivered inside the wait that follows.
             QTimer::singleShot(0, shown, closeWindow);
         }
