@@ -1,6 +1,7 @@
 #include "support/S3rverPeer.h"
 
 #include <httplib.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,11 @@ S3rverPeer::S3rverPeer(const std::vector<std::string>& buckets) : folder_(std::m
     const std::string domain = std::string("s3.") + kServiceDomain;
     const auto [cert, key] = TestCa::instance().issue({domain, "*." + domain}, {"127.0.0.1"});
     const std::string npx = findProgram("npx");
+    // npx would only say that it does not fetch packages.
+    if (access((installFolder() + "/node_modules/.bin/s3rver").c_str(), X_OK) != 0) {
+        throw std::runtime_error("s3rver is not installed in " + installFolder() +
+                                 " (scripts/install-deps.sh installs it)");
+    }
     for (int attempt = 0; attempt < 3; ++attempt) {
         port_ = pickFreePort();
         std::vector<std::string> arguments = {npx,
