@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -190,7 +191,15 @@ void FileTransferEndToEnd::serveStoredForDownload(const std::string& key) {
     if (const auto file = qiniu_->lastFile()) {
         writeBinaryFile(nginx_->file(key), *file);
     }
-    const auto chunks = rv_->chunks();
+    // The blocks of the last RV upload: the chunks of its file meta.
+    std::vector<RvStandIn::Chunk> chunks = rv_->chunks();
+    if (!chunks.empty()) {
+        const std::string last = chunks.back().fileMeta;
+        chunks.erase(
+            std::remove_if(chunks.begin(), chunks.end(),
+                           [&last](const RvStandIn::Chunk& chunk) { return chunk.fileMeta != last; }),
+            chunks.end());
+    }
     for (size_t i = 0; i < chunks.size(); ++i) {
         QDir().mkpath(QString::fromStdString(nginx_->file("download/" + key)));
         writeBinaryFile(nginx_->file("download/" + key + "/" + std::to_string(i)), chunks[i].body);
@@ -207,16 +216,40 @@ void FileTransferUsageEvents::startUsageServer() {
         StandInService::Auth::Unsigned);
 }
 
-std::vector<std::string> FileTransferUsageEvents::transferEvents() {
-    std::vector<std::string> names;
+std::vector<UsageEvent> FileTransferUsageEvents::transferEventList() {
+    std::vector<UsageEvent> events;
     for (const RecordedRequest& request : usage_->requests()) {
         const auto text = QByteArray::fromBase64(QByteArray::fromStdString(request.queryValue("d")));
+        UsageEvent event;
         for (const QByteArray& pair : text.split('&')) {
-            const std::string name = pair.mid(3).toStdString();
-            if (pair.startsWith("p3=") && name.find("login") == std::string::npos) {
-                names.push_back(name);
+            const int equals = pair.indexOf('=');
+            const QByteArray key = pair.left(equals);
+            if (key.size() < 2 || key[0] != 'p' || key == "pnum") {
+                continue;
+            }
+            const int index = key.mid(1).toInt();
+            const std::string value = pair.mid(equals + 1).toStdString();
+            if (index == 3) {
+                event.name = value;
+            } else if (index > 3) {
+                event.fields.push_back(value);
             }
         }
+        if (event.name.find("login") == std::string::npos) {
+            events.push_back(event);
+        }
+    }
+    return events;
+}
+
+std::vector<std::string> FileTransferUsageEvents::transferEvents() {
+    return names(transferEventList());
+}
+
+std::vector<std::string> FileTransferUsageEvents::names(const std::vector<UsageEvent>& events) {
+    std::vector<std::string> names;
+    for (const UsageEvent& event : events) {
+        names.push_back(event.name);
     }
     return names;
 }
@@ -229,6 +262,25 @@ bool FileTransferUsageEvents::waitForTransferEvents(size_t count) {
         }
         if (!usage_->waitForRequests(seen + 1, std::chrono::seconds(20))) {
             return false;
+        }
+    }
+}
+
+std::vector<UsageEvent> FileTransferUsageEvents::eventsOfTransfer(size_t from) {
+    const auto ends = [](const UsageEvent& event) {
+        return event.name.rfind("public_pellora_write_file_", 0) == 0 ||
+               event.name.rfind("public_pellora_read_file_", 0) == 0;
+    };
+    for (;;) {
+        const size_t seen = usage_->requests().size();
+        const std::vector<UsageEvent> events = transferEventList();
+        if (from > events.size()) {
+            from = events.size();
+        }
+        const auto end = std::find_if(events.begin() + static_cast<long>(from), events.end(), ends);
+        if (end != events.end() || !usage_->waitForRequests(seen + 1, std::chrono::seconds(20))) {
+            return std::vector<UsageEvent>(events.begin() + static_cast<long>(from),
+                                           end == events.end() ? end : end + 1);
         }
     }
 }

@@ -162,7 +162,7 @@ protected:
     // upload to the TQ7 or S3-style store first waits until the store holds all of it.
     static bool heldByStore(const std::string& store, const std::string& bytes);
 
-    // Puts what the QiNiu and RV stand-ins stored where nginx serves it, and points the stores'
+    // Puts what the QiNiu and RV stand-ins stored last where nginx serves it, and points the stores'
     // download addresses there.
     static void serveStoredForDownload(const std::string& key);
 
@@ -251,6 +251,13 @@ protected:
     inline static SquidProxyServer* squid_ = nullptr;
 };
 
+// A usage event as the server reads it: p3 of the base64 text in the "d" query, its name, and p4
+// on, its fields.
+struct UsageEvent {
+    std::string name;
+    std::vector<std::string> fields;
+};
+
 // The same kit sending its usage events to a stand-in of the usage-event server.
 class FileTransferUsageEvents : public FileTransferEndToEnd {
 protected:
@@ -261,11 +268,17 @@ protected:
     // The usage-event server, for a fixture's start.
     static void startUsageServer();
 
-    // The event names of the transfer events received so far, in the order they arrived: p3 of
-    // the base64 text in the "d" query.
+    // The transfer events received so far, in the order they arrived.
+    static std::vector<UsageEvent> transferEventList();
+    // Their names.
     static std::vector<std::string> transferEvents();
 
     static bool waitForTransferEvents(size_t count);
+
+    // The transfer events from index `from` on, up to the first that ends a transfer
+    // (write_file_... or read_file_...), waiting for it; what arrived when it does not come.
+    static std::vector<UsageEvent> eventsOfTransfer(size_t from);
+    static std::vector<std::string> names(const std::vector<UsageEvent>& events);
 };
 
 }  // namespace pellora::test::endtoend
