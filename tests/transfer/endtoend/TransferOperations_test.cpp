@@ -41,6 +41,7 @@ TEST_F(FileTransferEndToEnd, AV1HistoryVersionIsDownloadedWholeFromEachStore) {
         ASSERT_EQ(uploadV1(source, "7" + std::to_string(seed), up), "done");
         DoviStoredFile stored;
         ASSERT_TRUE(files_->findFile("7" + std::to_string(seed), stored));
+        EXPECT_EQ(stored.store, row.store);
         ASSERT_TRUE(heldByStore(row.store, bytes));
         serveStoredForDownload(stored.key);
         const std::string historyId = "61" + std::to_string(seed);
@@ -77,6 +78,7 @@ TEST_F(FileTransferEndToEnd, AV3HistoryVersionIsDownloadedWholeFromEachStore) {
         ASSERT_EQ(uploadV3(source, up), "done");
         DoviStoredFile stored;
         ASSERT_TRUE(files_->findFile(up->record.id, stored));
+        EXPECT_EQ(stored.store, row.store);
         ASSERT_TRUE(heldByStore(row.store, bytes));
         serveStoredForDownload(stored.key);
         const std::string historyId = "62" + std::to_string(seed);

@@ -153,6 +153,7 @@ TEST_F(FileTransferEndToEnd, ADownloadWhoseContentHasAnotherSha1FailsInEachStore
         ASSERT_TRUE(heldByStore(row.store, bytes));
         DoviStoredFile stored;
         ASSERT_TRUE(files_->findFile(id, stored));
+        ASSERT_EQ(stored.store, row.store);
         serveStoredForDownload(stored.key);
         // The service names the same content with the SHA-1 of something else.
         stored.sha1 = sha1HexOf("other content");
