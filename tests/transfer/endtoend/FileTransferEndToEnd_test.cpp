@@ -1,6 +1,6 @@
 // The main paths of file transfer end to end: every store both ways in both families, the store
 // fallback, cancels, resumption, verification before replacing, files that cannot be uploaded,
-// the drive server, the proxy fallback and the usage events (the fixtures: TransferEndToEnd.h).
+// the drive server, the proxy fallback and the usage events (the fixtures: FileTransferEndToEnd.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "TransferEndToEnd.h"
+#include "FileTransferEndToEnd.h"
 #include "support/PeerProcess.h"
 #include "support/TransferFixtures.h"
 
-namespace pellora::test::endtoend {
+namespace pellora::test {
 namespace {
 
 // Sizes around the stores' block and part boundaries, kept small.
@@ -618,4 +618,4 @@ TEST_F(FileTransferUsageEvents, EventsThatCannotBePackedAreDroppedAndTheTransfer
 }
 
 }  // namespace
-}  // namespace pellora::test::endtoend
+}  // namespace pellora::test

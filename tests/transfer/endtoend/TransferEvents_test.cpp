@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "TransferEndToEnd.h"
+#include "FileTransferEndToEnd.h"
 #include "support/TransferFixtures.h"
 
-namespace pellora::test::endtoend {
+namespace pellora::test {
 namespace {
 
 const std::string kPrefix = "public_pellora_";
@@ -103,7 +103,7 @@ TEST_F(FileTransferUsageEvents, ADownloadThatFailsTheCheckOrIsCancelledReportsJu
         }
         ASSERT_TRUE(heldByStore(row.store, bytes));
         // The upload's events, all of them, come before the download's.
-        const std::vector<UsageEvent> upload = eventsOfTransfer(start);
+        const std::vector<TransferEvent> upload = eventsOfTransfer(start);
         ASSERT_FALSE(upload.empty());
         ASSERT_EQ(upload.back().name, kPrefix + "write_file_success");
         const size_t first = start + upload.size();
@@ -121,7 +121,7 @@ TEST_F(FileTransferUsageEvents, ADownloadThatFailsTheCheckOrIsCancelledReportsJu
             down->cancelAt = static_cast<double>(size) / 2;
         }
         EXPECT_EQ(row.v3 ? downloadV3(id, target, down) : downloadV1(id, target, down), row.outcome);
-        const std::vector<UsageEvent> events = eventsOfTransfer(first);
+        const std::vector<TransferEvent> events = eventsOfTransfer(first);
         EXPECT_EQ(names(events), prefixed(row.events));
         if (!row.reason.empty() && !events.empty()) {
             EXPECT_EQ(events.back().fields, (std::vector<std::string>{md5HexOf(target), row.reason}));
@@ -155,7 +155,7 @@ TEST_F(FileTransferUsageEvents, AReadCancelledBeforeItStartsAsksNothingAndOnlyV3
     EXPECT_FALSE(pathExists(targetV3));
     // The V1 read returns without a word; the V3 read reports the cancel. Events go out in the
     // order fired, so the V1 read's would come first.
-    const std::vector<UsageEvent> events = eventsOfTransfer(first);
+    const std::vector<TransferEvent> events = eventsOfTransfer(first);
     EXPECT_EQ(names(events), prefixed({"read_file_fail"}));
     if (!events.empty()) {
         EXPECT_EQ(events.back().fields, (std::vector<std::string>{md5HexOf(targetV3), "download_cancel"}));
@@ -163,4 +163,4 @@ TEST_F(FileTransferUsageEvents, AReadCancelledBeforeItStartsAsksNothingAndOnlyV3
 }
 
 }  // namespace
-}  // namespace pellora::test::endtoend
+}  // namespace pellora::test

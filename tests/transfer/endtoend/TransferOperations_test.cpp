@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "TransferEndToEnd.h"
+#include "FileTransferEndToEnd.h"
 #include "support/PeerProcess.h"
 #include "support/TransferFixtures.h"
 
-namespace pellora::test::endtoend {
+namespace pellora::test {
 namespace {
 
 // A file of the stores, as an upload left it, registered under a history id too.
@@ -348,4 +348,4 @@ TEST_F(FileTransferEndToEnd, EachTransferOpensItsTaskLogWithItsNameAndPathAndAnU
 }
 
 }  // namespace
-}  // namespace pellora::test::endtoend
+}  // namespace pellora::test

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "TransferEndToEnd.h"
+#include "FileTransferEndToEnd.h"
 #include "pellora/NimbProxy.h"
 #include "support/ProxyServers.h"
 #include "support/TransferFixtures.h"
 
-namespace pellora::test::endtoend {
+namespace pellora::test {
 namespace {
 
 // A loopback port that refuses every connection: bound, never listening, and held so that nothing
@@ -103,9 +103,9 @@ protected:
 
 // The attempts of the events that came: "direct" or "proxy" per upload_request_success, by its
 // proxy field.
-std::vector<std::string> attempts(const std::vector<UsageEvent>& events) {
+std::vector<std::string> attempts(const std::vector<TransferEvent>& events) {
     std::vector<std::string> out;
-    for (const UsageEvent& event : events) {
+    for (const TransferEvent& event : events) {
         if (event.name == "public_pellora_upload_request_success" && event.fields.size() > 1) {
             out.push_back(event.fields[1] == "true" ? "proxy" : "direct");
         }
@@ -162,7 +162,7 @@ TEST_F(FileTransferProxyRepeat, TheRepeatEndsWithTheFirstFailureWhateverEndsIt) 
         }
         EXPECT_EQ(outcome, first);
         EXPECT_TRUE(received("/api/roamingfiles").empty());
-        const std::vector<UsageEvent> events = eventsOfTransfer(from);
+        const std::vector<TransferEvent> events = eventsOfTransfer(from);
         EXPECT_EQ(attempts(events), row.attempts);
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().name, "public_pellora_write_file_fail");
@@ -236,4 +236,4 @@ TEST_F(FileTransferProxyRepeatOnTheDrive, ADownloadFromTheDriveIsNotRepeatedThro
 }
 
 }  // namespace
-}  // namespace pellora::test::endtoend
+}  // namespace pellora::test

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "TransferEndToEnd.h"
+#include "FileTransferEndToEnd.h"
 #include "support/TransferFixtures.h"
 
-namespace pellora::test::endtoend {
+namespace pellora::test {
 namespace {
 
 std::string lowerCase(std::string text) {
@@ -172,4 +172,4 @@ TEST_F(FileTransferEndToEnd, ADownloadWhoseContentHasAnotherSha1FailsInEachStore
 }
 
 }  // namespace
-}  // namespace pellora::test::endtoend
+}  // namespace pellora::test

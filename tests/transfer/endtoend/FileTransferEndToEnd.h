@@ -36,7 +36,7 @@
 #include "support/SuiteStart.h"
 #include "support/Tq7SigningStandIn.h"
 
-namespace pellora::test::endtoend {
+namespace pellora::test {
 
 inline constexpr char kAccessId[] = "dHJhbnNmZXItYWNjZXNzLWlk";
 inline constexpr char kSecretKey[] = "7d3f52e86a9b0c1d2e3f4a5b6c7d8e9f4c1e9a0b";
@@ -253,7 +253,7 @@ protected:
 
 // A usage event as the server reads it: p3 of the base64 text in the "d" query, its name, and p4
 // on, its fields.
-struct UsageEvent {
+struct TransferEvent {
     std::string name;
     std::vector<std::string> fields;
 };
@@ -269,7 +269,7 @@ protected:
     static void startUsageServer();
 
     // The transfer events received so far, in the order they arrived.
-    static std::vector<UsageEvent> transferEventList();
+    static std::vector<TransferEvent> transferEventList();
     // Their names.
     static std::vector<std::string> transferEvents();
 
@@ -277,8 +277,8 @@ protected:
 
     // The transfer events from index `from` on, up to the first that ends a transfer
     // (write_file_... or read_file_...), waiting for it; what arrived when it does not come.
-    static std::vector<UsageEvent> eventsOfTransfer(size_t from);
-    static std::vector<std::string> names(const std::vector<UsageEvent>& events);
+    static std::vector<TransferEvent> eventsOfTransfer(size_t from);
+    static std::vector<std::string> names(const std::vector<TransferEvent>& events);
 };
 
-}  // namespace pellora::test::endtoend
+}  // namespace pellora::test

@@ -1,4 +1,4 @@
-#include "TransferEndToEnd.h"
+#include "FileTransferEndToEnd.h"
 
 #include <stdlib.h>
 
@@ -15,7 +15,7 @@
 #include "support/TestCa.h"
 #include "support/TransferFixtures.h"
 
-namespace pellora::test::endtoend {
+namespace pellora::test {
 
 std::string bodyMember(const RecordedRequest& request, const char* name) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(request.body))
@@ -216,11 +216,11 @@ void FileTransferUsageEvents::startUsageServer() {
         StandInService::Auth::Unsigned);
 }
 
-std::vector<UsageEvent> FileTransferUsageEvents::transferEventList() {
-    std::vector<UsageEvent> events;
+std::vector<TransferEvent> FileTransferUsageEvents::transferEventList() {
+    std::vector<TransferEvent> events;
     for (const RecordedRequest& request : usage_->requests()) {
         const auto text = QByteArray::fromBase64(QByteArray::fromStdString(request.queryValue("d")));
-        UsageEvent event;
+        TransferEvent event;
         for (const QByteArray& pair : text.split('&')) {
             const int equals = pair.indexOf('=');
             const QByteArray key = pair.left(equals);
@@ -246,9 +246,9 @@ std::vector<std::string> FileTransferUsageEvents::transferEvents() {
     return names(transferEventList());
 }
 
-std::vector<std::string> FileTransferUsageEvents::names(const std::vector<UsageEvent>& events) {
+std::vector<std::string> FileTransferUsageEvents::names(const std::vector<TransferEvent>& events) {
     std::vector<std::string> names;
-    for (const UsageEvent& event : events) {
+    for (const TransferEvent& event : events) {
         names.push_back(event.name);
     }
     return names;
@@ -266,23 +266,23 @@ bool FileTransferUsageEvents::waitForTransferEvents(size_t count) {
     }
 }
 
-std::vector<UsageEvent> FileTransferUsageEvents::eventsOfTransfer(size_t from) {
-    const auto ends = [](const UsageEvent& event) {
+std::vector<TransferEvent> FileTransferUsageEvents::eventsOfTransfer(size_t from) {
+    const auto ends = [](const TransferEvent& event) {
         return event.name.rfind("public_pellora_write_file_", 0) == 0 ||
                event.name.rfind("public_pellora_read_file_", 0) == 0;
     };
     for (;;) {
         const size_t seen = usage_->requests().size();
-        const std::vector<UsageEvent> events = transferEventList();
+        const std::vector<TransferEvent> events = transferEventList();
         if (from > events.size()) {
             from = events.size();
         }
         const auto end = std::find_if(events.begin() + static_cast<long>(from), events.end(), ends);
         if (end != events.end() || !usage_->waitForRequests(seen + 1, std::chrono::seconds(20))) {
-            return std::vector<UsageEvent>(events.begin() + static_cast<long>(from),
-                                           end == events.end() ? end : end + 1);
+            return std::vector<TransferEvent>(events.begin() + static_cast<long>(from),
+                                              end == events.end() ? end : end + 1);
         }
     }
 }
 
-}  // namespace pellora::test::endtoend
+}  // namespace pellora::test
