@@ -44,7 +44,7 @@ int attemptThroughProxies(const std::function<int(const std::string* proxy)>& at
                 return -1;
             }
         } catch (const std::exception&) {
-            // Not the network's doing (an answer that does not parse, say): the repeat ends, and
+            // Not a failure of the kit's own kind (a library's error, say): the repeat ends, and
             // the failure that started it is the one reported.
             return -1;
         }
