@@ -1,6 +1,7 @@
 #include "support/S3rverPeer.h"
 
 #include <httplib.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
