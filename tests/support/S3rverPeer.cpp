@@ -1,7 +1,6 @@
 #include "support/S3rverPeer.h"
 
 #include <httplib.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
