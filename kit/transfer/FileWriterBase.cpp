@@ -83,6 +83,11 @@ std::unique_ptr<DoviFileApi> FileWriterBase<Record>::documents() const {
 }
 
 template <typename Record>
+std::unique_ptr<DoviFileApi> FileWriterBase<Record>::committer() {
+    return std::make_unique<DoviFileApi>();
+}
+
+template <typename Record>
 Tq7StepSigner FileWriterBase<Record>::stepSigner() const {
     return documentServiceStepSigner(progress_);
 }
