@@ -53,6 +53,10 @@ QiNiuStandIn::QiNiuStandIn(std::string token) : tokens_{std::move(token)} {
 }
 
 QiNiuStandIn::~QiNiuStandIn() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
     releaseStalls();
 }
 
@@ -118,7 +122,7 @@ bool QiNiuStandIn::waitForStalls(std::size_t count, std::chrono::milliseconds ti
 void QiNiuStandIn::releaseStalls() {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        releasing_ = true;
+        ++releases_;
     }
     released_.notify_all();
 }
@@ -140,7 +144,9 @@ StandInAnswer QiNiuStandIn::makeBlock(const RecordedRequest& request) {
     if (fault == BlockFault::Stall) {
         ++stallsHeld_;
         stalled_.notify_all();
-        released_.wait_for(guard, std::chrono::minutes(1), [this] { return releasing_; });
+        const unsigned long releases = releases_;
+        released_.wait_for(guard, std::chrono::minutes(1),
+                           [&] { return releases_ != releases || stopping_; });
         --stallsHeld_;
         return error(500, "stalled");
     }

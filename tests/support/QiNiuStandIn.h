@@ -54,7 +54,7 @@ public:
     std::size_t stallsHeld() const;
     // False when fewer than count make-block requests were held within the time-out.
     bool waitForStalls(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-    // Lets every held request answer (500).
+    // Lets every request held now answer (500); later Stall faults hold again.
     void releaseStalls();
     StandInService& service() { return *service_; }
 
@@ -72,7 +72,9 @@ private:
     std::deque<BlockFault> faults_;
     std::condition_variable released_;
     mutable std::condition_variable stalled_;
-    bool releasing_ = false;
+    // releaseStalls so far: a held request goes on once it changes.
+    unsigned long releases_ = 0;
+    bool stopping_ = false;
     std::size_t stallsHeld_ = 0;
     struct Block {
         std::string token;
