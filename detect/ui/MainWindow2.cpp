@@ -7,6 +7,7 @@
 #include "ui/UiEnvironment.h"
 #include "ui_MainWindow2.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -635,7 +636,14 @@ void MainWindow2::placeWidget(QWidget* widget, const QRect& geometry) {
     }
 }
 
-// --- Dragging --------------------------------------------------------------------------------------
+// --- Closing and dragging --------------------------------------------------------------------------
+
+void MainWindow2::closeEvent(QCloseEvent* event) {
+    // However the window closes (its button, the desktop, the program quitting), the detection
+    // ends with it: no check or repair runs for a window nobody sees.
+    Q_EMIT send_stop_detect();
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow2::mousePressEvent(QMouseEvent* event) {
     if (drag.press(this, event) == WindowDrag::Start::None) {

@@ -29,9 +29,9 @@ class IUrlOpener;
 // repaired, what the user must repair by hand and what is left.
 //
 // The controller drives the window through its send_ signals, each received by the rece_ slot of
-// the same event name; the window answers only through send_start_detect, send_repair and
-// send_feedback. The connections are direct: the controller relies on a slot having run when its
-// emit returns.
+// the same event name; the window answers only through send_start_detect, send_repair,
+// send_feedback and send_stop_detect. The connections are direct: the controller relies on a slot
+// having run when its emit returns.
 class MainWindow2 : public QMainWindow {
     Q_OBJECT
 
@@ -63,6 +63,8 @@ Q_SIGNALS:
     void send_repair(bool isJovNetworkCanConnect, bool isCloudServiceProcessCanStart, bool isSetUpdateProxy);
     // Sent with true once per run that found nothing.
     void send_feedback(bool isSuccess);
+    // The window is closing: a run under way ends, and nothing more of it may run.
+    void send_stop_detect();
 
 public Q_SLOTS:
     void rece_show_widget(bool isShow);
@@ -99,6 +101,7 @@ public Q_SLOTS:
     void rece_close_button_clicked();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -240,6 +243,7 @@ void MainWindow2::attach(Controller& controller) {
     connect(this, &W::send_start_detect, &controller, &C::startDetect);
     connect(this, &W::send_repair, &controller, &C::rece_repair);
     connect(this, &W::send_feedback, &controller, &C::rece_feedback);
+    connect(this, &W::send_stop_detect, &controller, &C::stopDetect);
     controllerCheck = [&controller] { return controller.checkBeforeShow(); };
 }
 
