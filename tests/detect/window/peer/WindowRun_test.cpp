@@ -230,7 +230,8 @@ TEST(WindowStart, MessageBoxWhileAnOfficeProgramIsOpenThenRetryShowsTheWindow) {
             const XcbWindowList windows(world.display);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
-                    const std::vector<qint64> pids = windows.visibleWindowProcesses();
+                    const std::vector<qint64> pids =
+                        windows.visibleWindowProcesses().value_or(std::vector<qint64>());
                     return std::find(pids.begin(), pids.end(), officePid) == pids.end();
                 },
                 kDisplayWaitMs));
@@ -246,7 +247,7 @@ TEST(WindowStart, MessageBoxWhileAnOfficeProgramIsOpenThenRetryShowsTheWindow) {
 
     EXPECT_TRUE(window.checkBeforeShow());
     EXPECT_EQ(asked, QStringList({u("有Jov Office应用程序实例 jov.exe 在运行，请关闭后重试！")}));
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, kDisplayWaitMs));
     EXPECT_EQ(shownTopLevel<MyMessageBox>(), nullptr);
     window.close();
 }
