@@ -294,7 +294,7 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle, Exchange
         PELLORA_SETOPT(handle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes_);
         PELLORA_SETOPT(handle, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds_);
     }
-    CURLcode code = applyRedirectLimits(handle);
+    CURLcode code = applyProtocolRules(handle);
     if (code != CURLE_OK) {
         return code;
     }
@@ -388,7 +388,11 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle, Exchange
     return result;
 }
 
-CURLcode CurlTransfer::applyRedirectLimits(CURL* handle) {
+CURLcode CurlTransfer::applyProtocolRules(CURL* handle) {
+    // The URL comes from services and stores: in any other scheme libcurl would read or write a
+    // local file or hand the path to another protocol's server. Such a URL fails before anything
+    // is sent (CURLE_UNSUPPORTED_PROTOCOL).
+    PELLORA_SETOPT(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     PELLORA_SETOPT(handle, CURLOPT_FOLLOWLOCATION, followLocation_ ? 1L : 0L);
     if (!followLocation_) {
         return CURLE_OK;

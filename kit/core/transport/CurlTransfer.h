@@ -94,6 +94,8 @@ public:
 
     // At most this many redirects in a followed exchange.
     static constexpr long kMaxRedirects = 5;
+    // The only protocols an exchange speaks, its first URL and every redirect alike.
+    static constexpr const char* kAllowedProtocols = "http,https";
     // True when a header line names a credential of the service (HeaderNames.h).
     bool carriesCredentials() const;
     // Where the last answer redirects to, as libcurl resolved its Location; "" when nowhere.
@@ -130,7 +132,8 @@ private:
     CURLcode applyMethod(CURL* handle);
     CURLcode applyBody(CURL* handle);
     CURLcode applyConnectAddress(CURL* handle, Exchange& exchange);
-    CURLcode applyRedirectLimits(CURL* handle);
+    // The protocols the URL may use, and which redirects libcurl may follow.
+    CURLcode applyProtocolRules(CURL* handle);
     // Which of the options set only in some exchanges this one sets (see performPooled).
     unsigned long optionShape(const Exchange& exchange) const;
 

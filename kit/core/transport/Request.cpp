@@ -231,6 +231,11 @@ void Request::execute(HttpResponse& response) {
 }
 
 void Request::throwIfCurlError(int code, int status) const {
+    // A URL in a scheme the transport does not speak: no network failure, and no other address or
+    // proxy makes it work.
+    if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+        throw NimbException(getErrorText(code));
+    }
     int kind = NimbHttpException::kNone;
     switch (code) {
         case CURLE_COULDNT_RESOLVE_PROXY:
