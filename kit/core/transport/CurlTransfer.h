@@ -96,6 +96,9 @@ public:
     static constexpr long kMaxRedirects = 5;
     // The only protocols an exchange speaks, its first URL and every redirect alike.
     static constexpr const char* kAllowedProtocols = "http,https";
+    // Whether url is one of them, in the scheme libcurl would read (or guess) from it; false with
+    // that scheme in lower case otherwise. A URL libcurl cannot read is left to libcurl to refuse.
+    static bool speaksSchemeOf(const std::string& url, std::string& scheme);
     // True when a header line names a credential of the service (HeaderNames.h).
     bool carriesCredentials() const;
     // Where the last answer redirects to, as libcurl resolved its Location; "" when nowhere.

@@ -1,6 +1,8 @@
 // Every exchange speaks http or https only: a URL in any other scheme, as a hostile service could
 // name it, fails before anything reaches a local file or a local port.
 #include "core/transport/CurlHandlePool.h"
+#include "core/transport/CurlTransfer.h"
+#include "core/transport/HttpResponse.h"
 #include "core/transport/NimbException.h"
 #include "core/transport/Request.h"
 #include "support/HostilePeers.h"
@@ -78,6 +80,21 @@ TEST_F(ProtocolRuleTest, AUrlInAnotherSchemeFailsBeforeAnythingIsSent) {
             EXPECT_FALSE(witness.contacted());
             EXPECT_EQ(readBinaryFile(named), "kept as it is");
         }
+    }
+}
+
+// Beneath the request's own refusal, libcurl is told the same: a transfer handed such a URL
+// directly fails before it connects.
+TEST_F(ProtocolRuleTest, TheTransferItselfSpeaksNoOtherProtocol) {
+    for (const char* scheme : {"gopher", "dict", "telnet", "ftp", "smtp", "tftp"}) {
+        SCOPED_TRACE(scheme);
+        test::ContactWitness witness;
+        CurlTransfer transfer;
+        transfer.setUrl(std::string(scheme) + "://127.0.0.1:" + std::to_string(witness.port()) + "/x");
+        transfer.setMethod(CurlTransfer::kMethodGet);
+        HttpResponse response;
+        EXPECT_EQ(transfer.performPooled(response, false), CURLE_UNSUPPORTED_PROTOCOL);
+        EXPECT_FALSE(witness.contacted());
     }
 }
 
