@@ -92,6 +92,8 @@ TEST_F(ProtocolRuleTest, TheTransferItselfSpeaksNoOtherProtocol) {
         CurlTransfer transfer;
         transfer.setUrl(std::string(scheme) + "://127.0.0.1:" + std::to_string(witness.port()) + "/x");
         transfer.setMethod(CurlTransfer::kMethodGet);
+        // Only a transfer that went ahead would wait for the silent witness; it must not hang.
+        transfer.setTimeouts(5, 5);
         HttpResponse response;
         EXPECT_EQ(transfer.performPooled(response, false), CURLE_UNSUPPORTED_PROTOCOL);
         EXPECT_FALSE(witness.contacted());
