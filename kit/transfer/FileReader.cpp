@@ -21,6 +21,13 @@ std::string FileReader::requestStoreList() {
     return NimbConfig::instance().isDoviServerDrive() ? store::kS3 : store::kAnyForDownload;
 }
 
+void FileReader::readFile() {
+    if (isCanceled()) {
+        return;
+    }
+    FileReaderBase::readFile();
+}
+
 UnivDownloadInfo FileReader::requestDownloadInfo(const std::string* proxy,
                                                  const std::function<UnivDownloadInfo(DoviFileApi&)>& call) {
     const int64_t start = clockReadingMs();

@@ -17,14 +17,6 @@
 
 namespace pellora {
 
-namespace {
-
-const char* orNull(const std::string& text) {
-    return text.empty() ? nullptr : text.c_str();
-}
-
-}  // namespace
-
 bool FileWriter::write(FileInfo& out, const std::string& requested, const std::string* proxy) {
     const UnivUploadAuthInfo auth = requestUploadAuth(std::string(), requested, proxy);
     const std::string& chosen = auth.store;
@@ -86,7 +78,8 @@ bool FileWriter::writeRv(FileInfo& out, const std::string* proxy) {
     if (!readyToCommit()) {
         return false;
     }
-    out = commit(store::kRv, proxy, wholeSha1, orNull(blocks.stoid), orNull(blocks.file_meta),
+    // The store id and the file meta go as texts, "" included: an RV commit always names both.
+    out = commit(store::kRv, proxy, wholeSha1, blocks.stoid.c_str(), blocks.file_meta.c_str(),
                  metas.empty() ? nullptr : &metas);
     return true;
 }
