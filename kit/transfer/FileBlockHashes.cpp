@@ -158,8 +158,9 @@ FileBlockHashes::FileBlockHashes(FileBlockHashes&& other) noexcept = default;
 FileBlockHashes& FileBlockHashes::operator=(FileBlockHashes&& other) noexcept = default;
 
 const FileBlockHashes::State& FileBlockHashes::emptyState() {
-    static const State empty;
-    return empty;
+    // Never destroyed: tasks the module drains at exit or unload still read it.
+    static const auto* empty = new State;
+    return *empty;
 }
 
 FileBlockHashes FileBlockHashes::compute(const std::string& path, IProcessCallback* progress) {

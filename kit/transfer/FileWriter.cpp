@@ -50,8 +50,7 @@ bool FileWriter::write(FileInfo& out, const std::string& requested, const std::s
         return writeRv(out, proxy);
     } else if (chosen == store::kS3) {
         FileInfo uploaded;
-        uploadS3(uploaded, auth.getS3UploadAuthInfo());
-        if (isCanceled()) {
+        if (!uploadS3(uploaded, auth.getS3UploadAuthInfo())) {
             return false;
         }
         out = uploaded;
@@ -90,10 +89,10 @@ RoamingFileWriter::RoamingFileWriter(const Session& session, const std::string& 
                                      const std::string& localPath, IProcessCallback* progress)
     : FileWriter(session, groupId, parentId, name, secureGuid, localPath, progress, false), fileId_(fileId) {}
 
-void RoamingFileWriter::uploadS3(FileInfo& out, const S3UploadAuthInfo& info) {
+bool RoamingFileWriter::uploadS3(FileInfo& out, const S3UploadAuthInfo& info) {
     const std::string etag = S3Api().upload(info, LocalPath(localPath_), progress_);
     if (!readyToCommit()) {
-        return;
+        return false;
     }
     FileCommitInfo commitInfo;
     commitInfo.name = name_;
@@ -101,7 +100,8 @@ void RoamingFileWriter::uploadS3(FileInfo& out, const S3UploadAuthInfo& info) {
     commitInfo.sha1 = etag;
     commitInfo.key = info.key;
     commitInfo.secure_guid = secureGuid_;
-    out = documents()->commitRoamingFileSync(session_, fileId_, commitInfo);
+    out = committer()->commitRoamingFileSync(session_, fileId_, commitInfo);
+    return true;
 }
 
 FileInfo RoamingFileWriter::commit(const std::string& store, const std::string* proxy,
@@ -121,7 +121,7 @@ FileInfo RoamingFileWriter::commit(const std::string& store, const std::string* 
     }
     info.secure_guid = secureGuid_.c_str();
     try {
-        FileInfo committed = documents()->commitBlockedRoamingFileSync(session_, fileId_, info);
+        FileInfo committed = committer()->commitBlockedRoamingFileSync(session_, fileId_, info);
         collectUploadCommitSuccess(sha1_, proxyAddress, start, store, true, false, fileId_);
         return committed;
     } catch (const NimbException& e) {

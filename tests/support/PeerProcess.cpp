@@ -144,6 +144,22 @@ bool PeerProcess::waitUntilListening(const std::string& ip, int port, int timeou
     return false;
 }
 
+int PeerProcess::waitForExit(int timeoutMs) {
+    if (pid_ <= 0 || reaped_) {
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reaped_ = true;
+    return status;
+}
+
 void PeerProcess::stop() {
     if (pid_ <= 0 || reaped_) {
         return;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/config/DeploymentSettings.h"
 #include "core/sign/SignCommon.h"
@@ -256,7 +259,7 @@ void removePasswordField(std::string& text) {
 }
 
 void maskSessionPaths(std::string& text) {
-    static const std::string kSessionPath = "/api/session/";
+    constexpr std::string_view kSessionPath = "/api/session/";
     const std::string lowerText = lower(text);
     size_t at = 0;
     while ((at = lowerText.find(kSessionPath, at)) != std::string::npos) {
@@ -276,7 +279,7 @@ void maskSessionPaths(std::string& text) {
 }
 
 void maskRedirectPaths(std::string& text) {
-    static const std::string kRedirect = "/api/users/redirect/";
+    constexpr std::string_view kRedirect = "/api/users/redirect/";
     const std::string lowerText = lower(text);
     size_t at = 0;
     while ((at = lowerText.find(kRedirect, at)) != std::string::npos) {
@@ -288,8 +291,8 @@ void maskRedirectPaths(std::string& text) {
 }
 
 void maskSharePaths(std::string& text) {
-    static const std::string kLinks = "/api/v3/links/";
-    static const std::string kPublicInfo = "/public_info";
+    constexpr std::string_view kLinks = "/api/v3/links/";
+    constexpr std::string_view kPublicInfo = "/public_info";
     const std::string lowerText = lower(text);
     size_t at = 0;
     while ((at = lowerText.find(kLinks, at)) != std::string::npos) {
