@@ -10,44 +10,16 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "support/Door.h"
 #include "support/PeerProcess.h"
 #include "support/TransferFixtures.h"
 #include "transfer/endtoend/FileTransferEndToEnd.h"
 
 namespace pellora::test {
 namespace {
-
-// Where the download's store holds the request: the test learns that it arrived.
-class Door {
-public:
-    void holdHere() {
-        std::unique_lock<std::mutex> guard(lock_);
-        held_ = true;
-        changed_.notify_all();
-        changed_.wait(guard, [this] { return open_; });
-    }
-    bool waitUntilHeld() {
-        std::unique_lock<std::mutex> guard(lock_);
-        // Room for a slow machine: the host signs in and starts its transfers first.
-        return changed_.wait_for(guard, std::chrono::minutes(1), [this] { return held_; });
-    }
-    void open() {
-        std::lock_guard<std::mutex> guard(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool open_ = false;
-};
 
 class HostLeavingEndToEnd : public FileTransferEndToEnd {};
 

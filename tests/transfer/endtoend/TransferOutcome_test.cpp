@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "support/Door.h"
 #include "support/TransferFixtures.h"
 #include "transfer/endtoend/FileTransferEndToEnd.h"
 
@@ -107,33 +107,6 @@ TEST_F(TransferOutcomeEndToEnd, ADownloadThatSawACancelEndsAsCancelWhenTheFlagCo
         }
     }
 }
-
-// Where the stand-in holds a request: the test learns that it arrived and lets it go on.
-class Door {
-public:
-    void holdHere() {
-        std::unique_lock<std::mutex> guard(lock_);
-        held_ = true;
-        changed_.notify_all();
-        changed_.wait(guard, [this] { return open_; });
-    }
-    bool waitUntilHeld() {
-        std::unique_lock<std::mutex> guard(lock_);
-        // Room for a slow machine; the request comes as soon as the upload is done.
-        return changed_.wait_for(guard, std::chrono::minutes(1), [this] { return held_; });
-    }
-    void open() {
-        std::lock_guard<std::mutex> guard(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool open_ = false;
-};
 
 // A commit once sent is made by the service whatever the host does meanwhile; the host learns
 // that it was made.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,6 +120,13 @@ std::string qiniuUpload(const std::string& url) {
            "\",\"upload_url\":\"" + url + "\",\"expires\":4102444800}}";
 }
 
+// A failure text without the time libcurl says the connection attempt took, which differs from
+// one attempt to the next.
+std::string withoutElapsedTime(const std::string& text) {
+    static const std::regex elapsed("after [0-9]+ ms");
+    return std::regex_replace(text, elapsed, "after some ms");
+}
+
 // How the repeat through the proxy fails after the direct upload failed on the network.
 struct RepeatRow {
     const char* name;
@@ -160,7 +168,7 @@ TEST_F(FileTransferProxyRepeat, TheRepeatEndsWithTheFirstFailureWhateverEndsIt) 
         if (first.empty()) {
             first = outcome;
         }
-        EXPECT_EQ(outcome, first);
+        EXPECT_EQ(withoutElapsedTime(outcome), withoutElapsedTime(first));
         EXPECT_TRUE(received("/api/roamingfiles").empty());
         const std::vector<TransferEvent> events = eventsOfTransfer(from);
         EXPECT_EQ(attempts(events), row.attempts);
