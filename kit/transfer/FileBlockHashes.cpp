@@ -15,6 +15,7 @@
 #include "core/crypto/Sha1Hash.h"
 #include "core/transport/NimbException.h"
 #include "core/util/StdioFile.h"
+#include "transfer/StoreRequest.h"
 
 namespace pellora {
 
@@ -162,7 +163,7 @@ const FileBlockHashes::State& FileBlockHashes::emptyState() {
     return *empty;
 }
 
-FileBlockHashes FileBlockHashes::compute(const std::string& path) {
+FileBlockHashes FileBlockHashes::compute(const std::string& path, IProcessCallback* progress) {
     auto state = std::make_unique<State>();
     Sha1Hash whole;
     std::vector<BlockDigest> digests;
@@ -173,6 +174,7 @@ FileBlockHashes FileBlockHashes::compute(const std::string& path) {
     {
         BlockDigester digester(digestThreads());
         for (;;) {
+            throwIfTransferCanceled(progress);
             std::unique_ptr<std::string> block = digester.takeBuffer();
             const int n = readBlock(file, *block, kBlockSize);
             if (n < 0) {

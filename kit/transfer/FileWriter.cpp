@@ -66,7 +66,7 @@ bool FileWriter::writeRv(FileInfo& out, const std::string* proxy) {
     std::vector<std::string> metas;
     std::string nodeUrl;
     storeRow(store::kRv, false, nodeUrl, proxy, [&] {
-        const FileBlockHashes hashes = FileBlockHashes::compute(localPath_);
+        const FileBlockHashes hashes = FileBlockHashes::compute(localPath_, progress_);
         wholeSha1 = hashes.getFileSha1();
         blocks = documents()->requestBlockUploadSync(session_, groupId_, parentId_, size_, name_, hashes);
         nodeUrl = blocks.node_urls.empty() ? std::string() : blocks.node_urls.front();

@@ -61,7 +61,8 @@ FileWriterBase<Record>::FileWriterBase(const Session& session, std::string group
         transfer->onHashBegin();
     }
     if (!isCanceled()) {
-        sha1_ = sha1HexOfFile(localPath_);
+        // A large file takes long: a cancel or the kit's release stops it at once.
+        sha1_ = sha1HexOfFile(localPath_, [this] { return isCanceled(); });
     }
     if (transfer) {
         transfer->onHashEnd();

@@ -48,7 +48,7 @@ ReqResDumper::Exchange withStoreSecretsMasked(const ReqResDumper::Exchange& exch
         maskAllQueryValues(line);
     }
     maskAllQueryValues(out.curlReport);
-    out.responseBody = storeErrorSummary(out.responseBody);
+    out.responseBody = maskStoreAnswer(out.responseBody);
     return out;
 }
 

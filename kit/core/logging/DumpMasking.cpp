@@ -372,4 +372,10 @@ std::string maskSecrets(const std::string& text) {
     return out;
 }
 
+std::string maskStoreAnswer(const std::string& text) {
+    std::string out = maskSecrets(storeErrorSummary(text));
+    maskAllQueryValues(out);
+    return out;
+}
+
 }  // namespace pellora
