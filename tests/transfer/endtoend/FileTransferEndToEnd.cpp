@@ -186,18 +186,23 @@ bool FileTransferEndToEnd::heldByStore(const std::string& store, const std::stri
     return store_->storedObject(bucket, sha1HexOf(bytes), bytes.size()).size() == bytes.size();
 }
 
-void FileTransferEndToEnd::uploadUntilHeld(const std::string& store, bool v3, const std::string& source,
-                                           const std::string& bytes, const std::string& v1Id,
-                                           std::string& id) {
+void FileTransferEndToEnd::uploadEither(bool v3, const std::string& source, const std::string& v1Id,
+                                        std::string& id) {
     if (v3) {
         auto up = std::make_shared<UploadCallback<FileInfoV3>>();
         ASSERT_EQ(uploadV3(source, up), "done");
         id = up->record.id;
     } else {
         auto up = std::make_shared<UploadCallback<FileInfo>>();
-        id = v1Id;
-        ASSERT_EQ(uploadV1(source, id, up), "done");
+        ASSERT_EQ(uploadV1(source, v1Id, up), "done");
+        id = up->record.fileid;
     }
+}
+
+void FileTransferEndToEnd::uploadUntilHeld(const std::string& store, bool v3, const std::string& source,
+                                           const std::string& bytes, const std::string& v1Id,
+                                           std::string& id) {
+    ASSERT_NO_FATAL_FAILURE(uploadEither(v3, source, v1Id, id));
     ASSERT_TRUE(heldByStore(store, bytes));
 }
 

@@ -240,15 +240,7 @@ TEST_F(FileTransferEndToEnd, AQiNiuUploadSendsTheBytesAlthoughTheServiceSaysItHo
         const std::string source = local("qn-held");
         writeBinaryFile(source, bytes);
         std::string id;
-        if (v3) {
-            auto up = std::make_shared<UploadCallback<FileInfoV3>>();
-            ASSERT_EQ(uploadV3(source, up), "done");
-            id = up->record.id;
-        } else {
-            auto up = std::make_shared<UploadCallback<FileInfo>>();
-            ASSERT_EQ(uploadV1(source, "7290", up), "done");
-            id = up->record.fileid;
-        }
+        ASSERT_NO_FATAL_FAILURE(uploadEither(v3, source, "7290", id));
         EXPECT_EQ(qiniu_->filesMade(), filesBefore + 1);
         EXPECT_EQ(qiniu_->lastFile().value_or(""), bytes);
         DoviStoredFile stored;
