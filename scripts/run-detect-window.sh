@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one detection through the diagnosis program's real window against the tests' loopback
 # world (web hosts, time server, the account service for the kit, an office suite in a temporary
-# folder) and prints the detect log and the path of the result page's screenshot.
+# folder whose cloud service the launcher address starts) and prints the detect log and the path of
+# the result page's screenshot.
 #   run-detect-window.sh BUILD_DIR
 # The window goes to $DISPLAY when there is one, else to Qt's offscreen platform.
 set -euo pipefail
@@ -44,8 +45,9 @@ platform=${QT_QPA_PLATFORM:-}
 [ -n "${DISPLAY:-}" ] || platform=offscreen
 screenshot="$build/run/pellora-detect-result.png"
 mkdir -p "$build/run"
-echo "-- a detection through the window ($( [ "$platform" = offscreen ] && echo offscreen || echo "display $DISPLAY" )):"
+echo "-- a detection through the window ($( [ "$platform" = offscreen ] && echo offscreen || echo "display $DISPLAY" )),"
+echo "   against $(value world):"
 PELLORA_DETECT_CONFIG=$(value config) PELLORA_DEPLOYMENT=$(value deployment) \
 APPDATA=$(value appdata) LOCALAPPDATA=$(value localappdata) XDG_DATA_HOME=$(value data_home) \
 QT_QPA_PLATFORM=$platform \
-  "$bin/pellora-detect-run" --window="$screenshot" | tr -d '\r'
+  "$bin/pellora-detect-run" --cloud-service-mark="$(value mark)" --window="$screenshot" | tr -d '\r'

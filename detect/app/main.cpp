@@ -6,7 +6,6 @@
 #include "ui/MyMessageBox.h"
 
 #include <QApplication>
-#include <QUrl>
 
 #include <memory>
 
@@ -17,10 +16,12 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
     // Every text of the program is UTF-8, in the source and in its files: no locale codec to set.
 
-    // Web pages, and the office suite's launcher that starts its cloud service.
-    auto opener = std::make_shared<DesktopUrlOpener>(QStringList{QUrl(Controller::kLauncherUrl).scheme()});
-    Controller::Options options = Controller::Options::forThisMachine(opener, &MyMessageBox::askRetry);
+    Controller::Options options = Controller::Options::forThisMachine(nullptr, &MyMessageBox::askRetry);
     const DetectSettings settings = options.settings;
+    // Web pages, and the office suite's launcher that starts its cloud service.
+    auto opener = std::make_shared<DesktopUrlOpener>(
+        QStringList{QString::fromLatin1(Controller::kLauncherUrl)}, settings.platform.openerProgram);
+    options.opener = opener;
 
     // The controller loads the kit; it is built before the window and outlives it.
     Controller controller(std::move(options));

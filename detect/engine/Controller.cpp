@@ -32,9 +32,11 @@ QString u(const char* utf8) {
 
 // The office suite's programs that open documents.
 bool isOfficeProgram(const QByteArray& name) {
-    static const QStringList names = {"jov.exe", "jovcalc.exe", "jovshow.exe"};
-    return names.contains(QString::fromUtf8(name).toLower());
+    return OfficeProcesses::isOfficeProgram(name);
 }
+
+// Thrown where a wait was stopped: the step goes no further, and the run ends.
+struct RunStopped {};
 
 // Ended before the cloud service is started again: the writer and the cloud service.
 const QStringList& programsBeforeRestart() {
@@ -109,7 +111,7 @@ Controller::Controller(Options opts)
           },
           [this] {
               if (takeAwaited(Awaiting::HostProbe)) {
-                  guarded([this] { hostsProbed(); });
+                  guarded([this] { nextStep(); });
               }
           }),
       dateCheck(options.settings.time, options.platform.clock),
@@ -129,7 +131,14 @@ Controller::Controller(Options opts)
     connect(&feedbackPost, &FeedbackPost::finished, this, &Controller::finishedSlot);
 }
 
-Controller::~Controller() = default;
+// The program is ending: a run still under way ends here, and the log is complete.
+Controller::~Controller() {
+    stopDetect();
+    if (endMarkerPending) {
+        endMarkerPending = false;
+        detectLog.writeEnd();
+    }
+}
 
 // --- Office programs ---------------------------------------------------------------------------
 
@@ -175,9 +184,11 @@ bool Controller::startDetect() {
         detectLog.writeEnd();
     }
     running = true;
+    stopping = false;
+    waits.reset();
     ++runNumber;
     awaiting = Awaiting::Nothing;
-    namesAfterProbes = false;
+    signinSkipped = false;
     endMarkerWritten = false;
     step = -1;
     directLoginOk = false;
@@ -188,7 +199,8 @@ bool Controller::startDetect() {
 }
 
 void Controller::nextStep() {
-    if (!running) {
+    // A stopped run dispatches nothing more; it ends once the step under way has returned.
+    if (!running || stopping) {
         return;
     }
     const int s = step;
@@ -237,26 +249,63 @@ void Controller::runStep(int s) {
             // The window lays out the repairs here and asks for them (rece_repair) before this
             // returns.
             Q_EMIT send_jov_environment_detect_end();
-            endDetect();
+            if (!stopping) {
+                endDetect();
+            }
             return;
     }
 }
 
 void Controller::guarded(const std::function<void()>& work) {
     QString problem;
+    bool failed = true;
+    ++guardDepth;
     try {
         work();
-        return;
+        failed = false;
+    } catch (const RunStopped&) {
+        failed = false;
     } catch (const std::exception& exception) {
         problem = QString::fromUtf8(exception.what());
     } catch (...) {
         problem = "unknown exception";
     }
-    qCWarning(detectDiagnostics).noquote() << problem;
-    detectLog.writeLine(problem);
-    if (running) {
-        abortDetect();
+    --guardDepth;
+    if (failed) {
+        qCWarning(detectDiagnostics).noquote() << problem;
+        detectLog.writeLine(problem);
+        if (running) {
+            abortDetect();
+        }
+        return;
     }
+    if (stopping && running && guardDepth == 0) {
+        endStopped();
+    }
+}
+
+void Controller::stopDetect() {
+    if (!running) {
+        return;
+    }
+    stopping = true;
+    waits.stop();
+    // Waiting for an answer: nothing of the run is on the stack.
+    if (guardDepth == 0) {
+        endStopped();
+    }
+}
+
+void Controller::pause(int ms) {
+    if (!waits.forMs(ms)) {
+        leaveStoppedStep();
+    }
+}
+
+void Controller::leaveStoppedStep() {
+    // Stopped by the program's end as well as by stopDetect.
+    stopping = true;
+    throw RunStopped();
 }
 
 std::function<void(const StepReport&)> Controller::continuation(std::function<void(const StepReport&)> work) {
@@ -366,18 +415,7 @@ void Controller::detectCloudServiceHosts() {
             cloudHostAddresses.insert(host.url, host.expectedAddresses);
         }
     }
-    // The probes first; their names are checked once the last one has answered.
-    namesAfterProbes = true;
-    probeHosts(cloudHostUrls);
-}
-
-void Controller::hostsProbed() {
-    if (!namesAfterProbes) {
-        nextStep();
-        return;
-    }
-    namesAfterProbes = false;
-    // Off this thread, so that the window stays responsive.
+    // The names first, off this thread so that the window stays responsive; the probes follow.
     awaiting = Awaiting::NameCheck;
     nameCheck.start(cloudHostUrls, cloudHostAddresses);
 }
@@ -388,7 +426,7 @@ void Controller::cloudHostNamesChecked(const StepReport& report) {
     }
     guarded([&] {
         replay(report);
-        nextStep();
+        probeHosts(cloudHostUrls);
     });
 }
 
@@ -406,11 +444,24 @@ void Controller::probeHosts(const QStringList& urls) {
 }
 
 void Controller::detectDirectLogin() {
+    // A sign-in that cannot be tried has not failed: the log says why, and neither sign-in step
+    // reports anything, so nothing is repaired because of it.
+    if (!binding.isLoaded() || !binding.hasTestAccount()) {
+        signinSkipped = true;
+        detectLog.writeLine(binding.isLoaded() ? u("未配置测试账号，无法测试登录")
+                                               : u("未能加载pellora组件，无法测试登录"));
+        nextStep();
+        return;
+    }
     kitLogMark = kitLog.mark(QDate::currentDate());
     startLogin(Awaiting::DirectLogin, directCallback);
 }
 
 void Controller::detectProxyLogin() {
+    if (signinSkipped) {
+        nextStep();
+        return;
+    }
     if (directLoginOk) {
         Q_EMIT send_pellora_login_detect_success();
         nextStep();
@@ -429,11 +480,8 @@ void Controller::startLogin(Awaiting which, const std::shared_ptr<LoginCallback>
     if ((!proxied || !options.settings.proxy.address.isEmpty()) && binding.loginTestAccount(callback)) {
         return;
     }
-    if (!proxied) {
-        detectLog.writeLine(binding.isLoaded() ? u("未配置测试账号，无法测试登录")
-                                               : u("未能加载pellora组件，无法测试登录"));
-    }
-    // Counts as a failed sign-in, answered through the event loop as the kit answers.
+    // Without the maker's proxy the direct sign-in's failure stands: the proxied one counts as
+    // failed too, answered through the event loop as the kit answers.
     QMetaObject::invokeMethod(
         callback.get(), [callback] { callback->onFailed(0, "error", "not started"); }, Qt::QueuedConnection);
 }
@@ -480,9 +528,12 @@ void Controller::rece_login_failed(bool isProxy) {
 // sign-in's block is there, or at the latest after the setting's time.
 void Controller::analyseKitLog() {
     const KitLogMark mark = kitLogMark;
-    LocalWait::until(options.settings.waits.kitLogMs, [&] {
+    const LocalWait::End waited = waits.until(options.settings.waits.kitLogMs, [&] {
         return KitLogReader::holdsFinishedSignin(kitLog.gainedSince(mark, QDate::currentDate()));
     });
+    if (waited == LocalWait::End::Stopped) {
+        leaveStoppedStep();
+    }
     const QString text = kitLog.gainedSince(mark, QDate::currentDate());
     if (text.isEmpty()) {
         qCInfo(detectDiagnostics) << "the kit's log gained nothing:" << kitLog.dayFile(QDate::currentDate());
@@ -537,6 +588,12 @@ void Controller::abortDetect() {
     finishRun();
 }
 
+// A stopped run: the line says why it has no more findings.
+void Controller::endStopped() {
+    detectLog.writeLine(u("检测已停止"));
+    abortDetect();
+}
+
 void Controller::finishRun() {
     running = false;
     awaiting = Awaiting::Nothing;
@@ -571,6 +628,10 @@ QString Controller::accountHost() const {
 void Controller::rece_repair(bool isJovNetworkCanConnect, bool isCloudServiceProcessCanStart,
                              bool isSetUpdateProxy) {
     guarded([&] {
+        // The run was stopped before its repairs: none starts.
+        if (stopping) {
+            return;
+        }
         if (!isJovNetworkCanConnect) {
             Q_EMIT send_jov_network_repair_success(repairJovNetwork());
         }
@@ -634,15 +695,15 @@ bool Controller::writeCloudProxy() {
 
 bool Controller::killProcesses(const QStringList& names) {
     StepReport report;
-    OfficeProcesses processes(*options.platform.processes, *options.platform.windows, installFolder());
+    OfficeProcesses processes(*options.platform.processes, *options.platform.windows, installRoot());
     const bool ended = processes.killProcesses(names, report);
     replay(report);
     return ended;
 }
 
-QString Controller::installFolder() const {
-    // The launchers lie in the install folder's parent: the suite's programs lie below it.
-    return OfficeRegistry(*options.platform.registry).installRootParent();
+QString Controller::installRoot() const {
+    const OfficeRegistry registry(*options.platform.registry);
+    return registry.hasInstallInfo() ? registry.readInstallRoot() : QString();
 }
 
 QString Controller::pluginPoolFolder() const {
@@ -652,7 +713,7 @@ QString Controller::pluginPoolFolder() const {
 bool Controller::cleanPluginFolders(const QString& folder) {
     StepReport report;
     const PluginFolders plugins(options.platform.folders->appData(),
-                                [this] { LocalWait::forMs(options.settings.waits.pluginFolderMs); });
+                                [this] { pause(options.settings.waits.pluginFolderMs); });
     const bool cleaned = plugins.cleanPluginFolders(folder, report);
     replay(report);
     return cleaned;
@@ -664,14 +725,13 @@ bool Controller::restartCloudService() {
     }
     // The launcher's own scheme, never a local file: the desktop starts the program registered
     // for it.
-    const QUrl launcher(QString::fromLatin1(kLauncherUrl));
-    if (!options.opener || !options.opener->open(launcher)) {
+    if (!options.opener || !options.opener->openAsWritten(QString::fromLatin1(kLauncherUrl))) {
         qCWarning(detectDiagnostics) << "the launcher could not be opened";
         return false;
     }
-    const DetectSettings::Waits& waits = options.settings.waits;
-    for (int look = 0; look < waits.cloudServiceTries; ++look) {
-        LocalWait::forMs(waits.cloudServiceMs);
+    const DetectSettings::Waits& timing = options.settings.waits;
+    for (int look = 0; look < timing.cloudServiceTries; ++look) {
+        pause(timing.cloudServiceMs);
         if (isCloudServiceRunning()) {
             return true;
         }

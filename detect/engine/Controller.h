@@ -16,6 +16,7 @@
 #include "engine/HostListProbe.h"
 #include "engine/KitBinding.h"
 #include "engine/KitLogReader.h"
+#include "engine/LocalWait.h"
 #include "engine/LoginCallback.h"
 #include "engine/NameCheck.h"
 #include "engine/Ping.h"
@@ -34,15 +35,16 @@ class IUrlOpener;
 //
 // Everything runs on the thread the controller lives on; waits are local event loops, so the
 // window stays responsive. A step that throws ends the run as an aborted one, so the user can
-// start again.
+// start again. A run can be stopped (the window was closed, the program is ending): nothing of it
+// runs after that, no check and no repair, and its log ends with the end marker.
 class Controller : public QObject {
     Q_OBJECT
 public:
-    // Starts the office suite's launcher, which starts its cloud service. An address of the
-    // launcher's own scheme whose fields are its path: with "//" they would stand where a host
-    // and port belong, which no valid address allows.
+    // Starts the office suite's launcher, which starts its cloud service. The launcher reads this
+    // text as it stands; it is no valid URL (a host cannot hold its fields), so it is handed on
+    // as written, never parsed.
     static constexpr const char* kLauncherUrl =
-        "ubrdovi:type=openWebsite&jsStr=logintype:select|loginSrc:pellora";
+        "ubrdovi://type=openWebsite&jsStr=logintype:select|loginSrc:pellora";
     // What the cloud service holds while it runs.
     static constexpr const char* kCloudServiceMark = "__#_DOVI_EXIST_MUTEX_KEY_#__";
     static constexpr const char* kTitle = "Jov登录诊断工具";
@@ -131,6 +133,9 @@ Q_SIGNALS:
     void send_update_proxy_repair_success(bool isSuccess);
 
 public Q_SLOTS:
+    // Ends a run under way before its next check: the window was closed or the program is
+    // ending. What is under way stops at its next wait; no repair starts after it.
+    void stopDetect();
     void rece_login_success(bool isProxy);
     void rece_login_failed(bool isProxy);
     void rece_repair(bool isJovNetworkCanConnect, bool isCloudServiceProcessCanStart, bool isSetUpdateProxy);
@@ -143,8 +148,13 @@ private:
     enum class Awaiting { Nothing, NameCheck, HostProbe, DirectLogin, ProxyLogin, Date };
 
     void runStep(int s);
-    // Runs part of a run inside the catch-all: what escapes is logged and ends the run.
+    // Runs part of a run inside the catch-all: what escapes is logged and ends the run. A stopped
+    // run ends once the outermost of these has returned.
     void guarded(const std::function<void()>& work);
+    // Lets time pass; leaves the step when the run is stopped meanwhile.
+    void pause(int ms);
+    // Unwinds the step under way to its catch-all, which ends the run.
+    [[noreturn]] void leaveStoppedStep();
     // A continuation of this run; dropped once the run has ended.
     std::function<void(const StepReport&)> continuation(std::function<void(const StepReport&)> work);
     bool takeAwaited(Awaiting what);
@@ -158,7 +168,6 @@ private:
     void detectStorageHosts();
     void detectCdnHost();
     void probeHosts(const QStringList& urls);
-    void hostsProbed();
     void cloudHostNamesChecked(const StepReport& report);
     void detectDirectLogin();
     void detectProxyLogin();
@@ -171,10 +180,12 @@ private:
     void removeAccountHostFile();
     void endDetect();
     void abortDetect();
+    void endStopped();
     void writeEndMarker();
     void finishRun();
     QString accountHost() const;
-    QString installFolder() const;
+    // The suite's install folder; empty without install information.
+    QString installRoot() const;
 
     Options options;
     QString workFolderPath;
@@ -194,14 +205,20 @@ private:
     HostListProbe hostProbe;
     DateCheck dateCheck;
     KitLogReader kitLog;
-    // The cloud service's hosts of step 1, whose names are checked once they are probed.
+    // The cloud service's hosts of step 1, probed once their names are checked.
     QStringList cloudHostUrls;
     QMap<QString, QStringList> cloudHostAddresses;
-    bool namesAfterProbes = false;
+    // The test sign-in cannot be tried (no kit, no test account): steps 4 and 5 find nothing.
+    bool signinSkipped = false;
     // Where the kit's log stood when the direct sign-in began.
     KitLogMark kitLogMark;
     Awaiting awaiting = Awaiting::Nothing;
     bool running = false;
+    // The run is to end at once; what is on the stack unwinds first.
+    bool stopping = false;
+    // How many catch-alls are on the stack.
+    int guardDepth = 0;
+    LocalWait waits;
     // Counts the runs, so that a continuation of an ended run is recognised.
     int runNumber = 0;
     bool endMarkerWritten = false;

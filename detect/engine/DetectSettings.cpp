@@ -125,6 +125,7 @@ DetectSettings DetectSettings::load(const QString& path) {
     settings.tlsCaBundle = text(file, "tls/ca_bundle");
     settings.platform.registryFile = text(file, "platform/registry_file");
     settings.platform.nftProgram = text(file, "platform/nft_program", settings.platform.nftProgram);
+    settings.platform.openerProgram = text(file, "platform/opener_program", settings.platform.openerProgram);
     return settings;
 }
 

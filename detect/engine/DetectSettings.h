@@ -90,6 +90,9 @@ struct DetectSettings {
         // File of the settings store that stands in for the registry; empty: the default file.
         QString registryFile;
         QString nftProgram = "/usr/sbin/nft";
+        // The desktop's opener program, which starts the program registered for an address's
+        // scheme (the office suite's launcher).
+        QString openerProgram = "/usr/bin/xdg-open";
     };
 
     static QString defaultPath();

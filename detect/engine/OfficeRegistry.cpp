@@ -1,5 +1,7 @@
 #include "engine/OfficeRegistry.h"
 
+#include <QDir>
+
 #include "platform/RegistryStore.h"
 
 namespace pellora::detect {
@@ -21,10 +23,12 @@ QString OfficeRegistry::readInstallRoot() const {
 }
 
 QString OfficeRegistry::installRootParent() const {
-    if (!hasInstallInfo()) {
-        return QString();
-    }
-    const QString root = readInstallRoot();
+    return hasInstallInfo() ? parentOf(readInstallRoot()) : QString();
+}
+
+QString OfficeRegistry::parentOf(const QString& installRoot) {
+    // Cut as written, "//jov" or "/tmp/../jov" would name a folder the value does not mean.
+    const QString root = QDir::cleanPath(installRoot);
     const qsizetype separator = root.lastIndexOf('/');
     return separator < 0 ? root : root.left(separator);
 }

@@ -21,9 +21,11 @@ public:
     // An HTTP update proxy (type "2") with an address.
     bool isUpdateProxySet() const;
     QString readInstallRoot() const;
-    // The install folder's parent: the value cut before its last '/' (whole without one); empty
-    // without install information.
+    // The install folder's parent: the value, normalised ("//", "." and ".." resolved), cut before
+    // its last '/' (whole without one); empty without install information.
     QString installRootParent() const;
+    // The same cut of any install folder.
+    static QString parentOf(const QString& installRoot);
 
 private:
     const RegistryStore& store_;

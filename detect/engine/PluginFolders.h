@@ -14,7 +14,8 @@ namespace pellora::detect {
 // removed without being followed, and no parent folder is removed.
 class PluginFolders {
 public:
-    // Waits before each folder is deleted (the window stays responsive meanwhile).
+    // Waits before each folder is deleted (the window stays responsive meanwhile). A wait that
+    // throws ends the clean-up: the folder after it is not deleted.
     using Wait = std::function<void()>;
 
     static const QStringList& nameFilters();

@@ -34,7 +34,12 @@ bool listAllProcesses(const IProcessTable& table, ProcessMap& processes) {
 
 bool listWindowProcesses(const IWindowList& windows, const IProcessTable& table, ProcessMap& processes) {
     processes.clear();
-    for (const qint64 pid : windows.visibleWindowProcesses()) {
+    const std::optional<std::vector<qint64>> pids = windows.visibleWindowProcesses();
+    if (!pids) {
+        qCDebug(detectDiagnostics) << "the windows cannot be listed";
+        return false;
+    }
+    for (const qint64 pid : *pids) {
         const QByteArray name = processNameById(table, pid);
         if (name != kUnknown) {
             processes.insert(name, pid);

@@ -3,8 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
+
+#include "platform/FixedCommand.h"
 
 namespace pellora::detect {
 
@@ -23,23 +24,12 @@ NftablesFirewall::NftablesFirewall(const QString& program, int timeoutMs)
     : program_(program), timeoutMs_(timeoutMs) {}
 
 int NftablesFirewall::profileState(FirewallProfile) {
-    QProcess nft;
-    nft.setProgram(program_);
-    nft.setArguments({"-j", "list", "ruleset"});
-    nft.setStandardInputFile(QProcess::nullDevice());
-    nft.start(QIODevice::ReadOnly);
-    if (!nft.waitForStarted(timeoutMs_)) {
+    const std::optional<CommandAnswer> answer =
+        runFixedCommand(program_, {"-j", "list", "ruleset"}, timeoutMs_);
+    if (!answer || answer->exitCode != 0) {
         return -1;
     }
-    if (!nft.waitForFinished(timeoutMs_)) {
-        nft.kill();
-        nft.waitForFinished(timeoutMs_);
-        return -1;
-    }
-    if (nft.exitStatus() != QProcess::NormalExit || nft.exitCode() != 0) {
-        return -1;
-    }
-    return stateOfRuleset(nft.readAllStandardOutput());
+    return stateOfRuleset(answer->output);
 }
 
 int NftablesFirewall::stateOfRuleset(const QByteArray& json) {

@@ -2,7 +2,7 @@
 
 #include "platform/AbstractSocketMark.h"
 #include "platform/AuthenticodeSigner.h"
-#include "platform/NftablesFirewall.h"
+#include "platform/LinuxFirewall.h"
 #include "platform/ProcProcessTable.h"
 #include "platform/SystemClock.h"
 #include "platform/XcbWindowList.h"
@@ -12,8 +12,11 @@ namespace pellora::detect {
 PlatformServices PlatformServices::forThisMachine(const Options& options) {
     PlatformServices services;
     services.clock = std::make_shared<SystemClock>();
-    services.firewall = std::make_shared<NftablesFirewall>(
-        options.nftProgram.isEmpty() ? QString(NftablesFirewall::kDefaultProgram) : options.nftProgram);
+    LinuxFirewall::Sources firewall;
+    if (!options.nftProgram.isEmpty()) {
+        firewall.nftProgram = options.nftProgram;
+    }
+    services.firewall = std::make_shared<LinuxFirewall>(firewall);
     services.processes = std::make_shared<ProcProcessTable>(options.terminateGraceMs);
     services.windows = std::make_shared<XcbWindowList>(options.display);
     services.runningMark = std::make_shared<AbstractSocketMark>();

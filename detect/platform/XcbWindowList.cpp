@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QString>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -54,6 +56,11 @@ bool isViewable(xcb_connection_t* connection, xcb_window_t window) {
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool isWaylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
 qint64 windowPid(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t pidAtom) {
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
@@ -67,19 +74,22 @@ qint64 windowPid(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t p
 
 XcbWindowList::XcbWindowList(const QByteArray& display) : display_(display) {}
 
-std::vector<qint64> XcbWindowList::visibleWindowProcesses() const {
+std::optional<std::vector<qint64>> XcbWindowList::visibleWindowProcesses() const {
+    if (display_.isEmpty() && isWaylandSession()) {
+        return std::nullopt;
+    }
     int screenNumber = 0;
     const std::unique_ptr<xcb_connection_t, Disconnect> connection(
         xcb_connect(display_.isEmpty() ? nullptr : display_.constData(), &screenNumber));
     if (!connection || xcb_connection_has_error(connection.get())) {
-        return {};
+        return std::nullopt;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
         xcb_screen_next(&screens);
     }
     if (screens.rem == 0) {
-        return {};
+        return std::nullopt;
     }
     const xcb_atom_t pidAtom = atom(connection.get(), "_NET_WM_PID");
     const std::vector<xcb_window_t> windows = stackedWindows(connection.get(), screens.data->root);

@@ -7,6 +7,7 @@
 #include "ui/UiEnvironment.h"
 #include "ui_MainWindow2.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -105,6 +106,7 @@ MainWindow2::MainWindow2(const DetectSettings& settings, std::shared_ptr<IUrlOpe
                    f.successRepairChildWidget,
                    f.successRepairChildIcon,
                    {f.successRepairDetail1, f.successRepairDetail2, f.successRepairDetail3}};
+    successIcons = {f.successRepairChildIcon, f.successRepairChildIcon2, f.successRepairChildIcon3};
     manualList = {f.manualRepairWidget,
                   f.manualRepairChildWidget,
                   f.manualRepairChildIcon,
@@ -293,26 +295,26 @@ void MainWindow2::rece_end_detect() {
 }
 
 void MainWindow2::rece_jov_network_repair_success(bool isSuccess) {
-    repairResults << (isSuccess ? QStringLiteral("Jov网络修复完成") : QStringLiteral("Jov网络修复失败"));
+    repairResults << RepairResult{
+        isSuccess ? QStringLiteral("Jov网络修复完成") : QStringLiteral("Jov网络修复失败"), isSuccess};
 }
 
 void MainWindow2::rece_cloud_service_process_start_repair_success(bool isSuccess) {
     if (isSuccess) {
         cloudServiceOk = true;
-        repairResults << QStringLiteral("云服务进程启动修复完成");
         jovEnvironmentProblems.removeAll(kCloudServiceDown);
-    } else {
-        repairResults << QStringLiteral("云服务进程启动修复失败");
     }
+    repairResults << RepairResult{
+        isSuccess ? QStringLiteral("云服务进程启动修复完成") : QStringLiteral("云服务进程启动修复失败"),
+        isSuccess};
 }
 
 void MainWindow2::rece_update_proxy_repair_success(bool isSuccess) {
     if (isSuccess) {
-        repairResults << QStringLiteral("升级代理修复完成");
         jovEnvironmentProblems.removeAll(kUpdateProxy);
-    } else {
-        repairResults << QStringLiteral("升级代理修复失败");
     }
+    repairResults << RepairResult{
+        isSuccess ? QStringLiteral("升级代理修复完成") : QStringLiteral("升级代理修复失败"), isSuccess};
 }
 
 void MainWindow2::rece_jov_network_repair_end() {
@@ -422,7 +424,7 @@ void MainWindow2::showResultPage() {
         moveWidgetBy(f.noProblemWidget, 0, kNoProblemRise);
         setWidgetVisible(f.noProblemWidget, true);
     } else {
-        fillResultList(successList, repairResults, BlueSuccess);
+        fillRepairList();
         QStringList manual;
         if (!cloudHostsOk) {
             manual << kCloudNetwork;
@@ -455,6 +457,17 @@ int MainWindow2::fillResultList(ResultList& list, const QStringList& entries, Im
     }
     setWidgetVisible(list.widget, shown > 0);
     return shown;
+}
+
+void MainWindow2::fillRepairList() {
+    QStringList texts;
+    for (const RepairResult& result : repairResults) {
+        texts << result.text;
+    }
+    const int shown = fillResultList(successList, texts, BlueSuccess);
+    for (int k = 0; k < shown && k < int(successIcons.size()); ++k) {
+        showImage(successIcons[k], repairResults[k].succeeded ? BlueSuccess : Warning);
+    }
 }
 
 void MainWindow2::stackResultLists() {
@@ -493,6 +506,9 @@ void MainWindow2::resetView() {
         for (QLabel* detail : entry.list->details) {
             clearLabel(detail);
         }
+    }
+    for (QLabel* icon : successIcons) {
+        clearPixmap(icon);
     }
     placeWidget(f.footWidget, kFootRect);
     hideResultWidgets();
@@ -635,7 +651,14 @@ void MainWindow2::placeWidget(QWidget* widget, const QRect& geometry) {
     }
 }
 
-// --- Dragging --------------------------------------------------------------------------------------
+// --- Closing and dragging --------------------------------------------------------------------------
+
+void MainWindow2::closeEvent(QCloseEvent* event) {
+    // However the window closes (its button, the desktop, the program quitting), the detection
+    // ends with it: no check or repair runs for a window nobody sees.
+    Q_EMIT send_stop_detect();
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow2::mousePressEvent(QMouseEvent* event) {
     if (drag.press(this, event) == WindowDrag::Start::None) {

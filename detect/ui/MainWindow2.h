@@ -29,9 +29,9 @@ class IUrlOpener;
 // repaired, what the user must repair by hand and what is left.
 //
 // The controller drives the window through its send_ signals, each received by the rece_ slot of
-// the same event name; the window answers only through send_start_detect, send_repair and
-// send_feedback. The connections are direct: the controller relies on a slot having run when its
-// emit returns.
+// the same event name; the window answers only through send_start_detect, send_repair,
+// send_feedback and send_stop_detect. The connections are direct: the controller relies on a slot
+// having run when its emit returns.
 class MainWindow2 : public QMainWindow {
     Q_OBJECT
 
@@ -63,6 +63,8 @@ Q_SIGNALS:
     void send_repair(bool isJovNetworkCanConnect, bool isCloudServiceProcessCanStart, bool isSetUpdateProxy);
     // Sent with true once per run that found nothing.
     void send_feedback(bool isSuccess);
+    // The window is closing: a run under way ends, and nothing more of it may run.
+    void send_stop_detect();
 
 public Q_SLOTS:
     void rece_show_widget(bool isShow);
@@ -99,6 +101,7 @@ public Q_SLOTS:
     void rece_close_button_clicked();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -141,6 +144,12 @@ private:
         QList<QLabel*> details;
     };
 
+    // A repair's line on the result page and whether the repair worked.
+    struct RepairResult {
+        QString text;
+        bool succeeded;
+    };
+
     void connectButtons();
     void loadImages();
     void hideResultWidgets();
@@ -160,6 +169,8 @@ private:
     void showPanelProblems(PanelIndex index, const QStringList& problems);
     // Writes the entries into the list's lines, the list growing one line per entry shown.
     int fillResultList(ResultList& list, const QStringList& entries, Image icon);
+    // The repaired list: beside each line the success icon, or the warning where the repair failed.
+    void fillRepairList();
     // Stacks the shown lists of the result page below the status line, and the foot below them.
     void stackResultLists();
     static void addProblem(QStringList& problems, const QString& problem);
@@ -185,7 +196,7 @@ private:
     bool firewallBlocked = false;
     QStringList systemEnvironmentProblems;
     QStringList jovEnvironmentProblems;
-    QStringList repairResults;
+    QList<RepairResult> repairResults;
     // From the start of a run to its result page.
     bool running = false;
 
@@ -196,6 +207,8 @@ private:
 
     std::array<Panel, 4> panels;
     ResultList successList;
+    // The icons beside the repaired list's lines; the first is the list's own.
+    QList<QLabel*> successIcons;
     ResultList manualList;
     ResultList unrepairedList;
 };
@@ -240,6 +253,7 @@ void MainWindow2::attach(Controller& controller) {
     connect(this, &W::send_start_detect, &controller, &C::startDetect);
     connect(this, &W::send_repair, &controller, &C::rece_repair);
     connect(this, &W::send_feedback, &controller, &C::rece_feedback);
+    connect(this, &W::send_stop_detect, &controller, &C::stopDetect);
     controllerCheck = [&controller] { return controller.checkBeforeShow(); };
 }
 

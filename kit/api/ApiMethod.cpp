@@ -15,6 +15,13 @@ bool holdsAny(const std::string& text, const char* characters) {
     return text.find_first_of(characters) != std::string::npos;
 }
 
+// "." and ".." stay path steps even percent-encoded: RFC 3986 normalisation decodes them first.
+void refuseDotSegment(const std::string& id) {
+    if (id == "." || id == "..") {
+        throw NimbException("the id \"" + id + "\" would be read as a step in the request path");
+    }
+}
+
 std::string nonEmptyText(const JsonQtValue& answer, const char* member) {
     std::string text = getJsonAsString(answer, member);
     if (text.empty()) {
@@ -33,13 +40,42 @@ ApiMethod::ApiMethod(ServiceApi& api, std::unique_ptr<SignReqBuilder> builder, i
 }
 
 ApiMethod::ApiMethod(ApiMethod&& other) noexcept
-    : api_(other.api_), builder_(std::move(other.builder_)), methodCode_(other.methodCode_) {}
+    : api_(other.api_),
+      builder_(std::move(other.builder_)),
+      methodCode_(other.methodCode_),
+      pathIds_(other.pathIds_),
+      pathEnded_(other.pathEnded_) {}
 
 ApiMethod::~ApiMethod() = default;
 
 void ApiMethod::refuseEmptyId() const {
     if (methodCode_ != SignReqBuilder::kGet) {
         throw NimbException("empty id in the request path: the request would reach the whole collection");
+    }
+}
+
+void ApiMethod::refuseEmptyIdUnlessCollection() const {
+    refuseEmptyId();
+    if (pathIds_ > 0) {
+        throw NimbException("empty id after another id in the request path: the read would reach a list");
+    }
+}
+
+void ApiMethod::refuseAfterEndedPath() const {
+    if (pathEnded_) {
+        throw NimbException("empty id inside the request path: the read would reach another resource");
+    }
+}
+
+void ApiMethod::appendIdSegment(const std::string& encoded) {
+    refuseAfterEndedPath();
+    builder_->appendPath("/" + encoded);
+    ++pathIds_;
+}
+
+void ApiMethod::addEncodedQuery(const std::string& name, const std::string& value) {
+    if (!value.empty()) {
+        builder_->addQuery(name, urlEncodeComponent(value).c_str());
     }
 }
 
@@ -55,25 +91,32 @@ long long ApiMethod::idNumber(const std::string& name, const std::string& id) {
 }
 
 std::string ApiMethod::joined(const std::string& name, const std::vector<std::string>& texts) {
+    refuseCommas(name, texts);
+    return joinTexts(texts, ',');
+}
+
+void ApiMethod::refuseCommas(const std::string& name, const std::vector<std::string>& texts) {
     for (const std::string& text : texts) {
         if (text.find(',') != std::string::npos) {
             throw NimbException("the item \"" + text + "\" of " + name + " holds a comma");
         }
     }
-    return joinTexts(texts, ',');
 }
 
 ApiMethod& ApiMethod::path(const char* literal) {
+    refuseAfterEndedPath();
     builder_->appendPath(literal);
     return *this;
 }
 
 ApiMethod& ApiMethod::segment(const std::string& id) {
+    refuseDotSegment(id);
     if (id.empty()) {
-        refuseEmptyId();
+        refuseEmptyIdUnlessCollection();
+        pathEnded_ = true;
         return *this;
     }
-    builder_->appendPath("/" + urlEncode(id));
+    appendIdSegment(urlEncodeComponent(id));
     return *this;
 }
 
@@ -82,7 +125,7 @@ ApiMethod& ApiMethod::segment(const char* id) {
 }
 
 ApiMethod& ApiMethod::segment(long long id) {
-    builder_->appendPath("/" + toString(id));
+    appendIdSegment(toString(id));
     return *this;
 }
 
@@ -91,10 +134,16 @@ ApiMethod& ApiMethod::numberSegment(const std::string& name, const std::string& 
 }
 
 ApiMethod& ApiMethod::segmentPair(const std::string& first, const std::string& second) {
-    if (first.empty() || second.empty()) {
-        refuseEmptyId();
+    refuseDotSegment(first);
+    refuseDotSegment(second);
+    const bool partEmpty = first.empty() || second.empty();
+    if (partEmpty) {
+        refuseEmptyIdUnlessCollection();
     }
-    return segment(first + "/" + second);
+    appendIdSegment(urlEncodeComponent(first + "/" + second));
+    // Without one of its ids the segment names no single resource: nothing may follow it.
+    pathEnded_ = partEmpty;
+    return *this;
 }
 
 ApiMethod& ApiMethod::encipheredSession(const std::string& sessionId) {
@@ -107,13 +156,13 @@ ApiMethod& ApiMethod::encipheredSession(const std::string& sessionId) {
 }
 
 ApiMethod& ApiMethod::query(const std::string& name, const std::string& value) {
-    builder_->addQuery(name, value);
+    addEncodedQuery(name, value);
     return *this;
 }
 
 ApiMethod& ApiMethod::query(const std::string& name, const char* value) {
     if (value != nullptr) {
-        builder_->addQuery(name, urlEncode(value).c_str());
+        builder_->addQuery(name, urlEncodeComponent(value).c_str());
     }
     return *this;
 }
@@ -144,7 +193,7 @@ ApiMethod& ApiMethod::query(const std::string& name, bool value) {
 }
 
 ApiMethod& ApiMethod::queryEvenEmpty(const std::string& name, const std::string& value) {
-    builder_->addQuery(name, urlEncode(value).c_str());
+    builder_->addQuery(name, urlEncodeComponent(value).c_str());
     return *this;
 }
 
@@ -156,7 +205,18 @@ ApiMethod& ApiMethod::queryItemId(const std::string& name, const std::string& id
 }
 
 ApiMethod& ApiMethod::queryJoined(const std::string& name, const std::vector<std::string>& texts) {
-    return query(name, joined(name, texts));
+    refuseCommas(name, texts);
+    // Each item encoded on its own, so the commas between them stay: the service splits at them.
+    std::vector<std::string> encoded;
+    encoded.reserve(texts.size());
+    for (const std::string& text : texts) {
+        encoded.push_back(urlEncodeComponent(text));
+    }
+    const std::string value = joinTexts(encoded, ',');
+    if (!value.empty()) {
+        builder_->addQuery(name, value.c_str());
+    }
+    return *this;
 }
 
 ApiMethod& ApiMethod::queryId(const std::string& name, const char* id) {

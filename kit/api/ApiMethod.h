@@ -41,9 +41,11 @@ constexpr char kSessionHeaderName[] = "JOV-Sid";
 //     call(kGet).path("/api/v3/authed/users").query("ssid", ticket)
 //         .submitRecord(std::move(callback), Addresses::kAddressList);
 //
-// Caller texts never change which resource a request reaches: ids become one percent-encoded path
-// segment, every query value is percent-encoded, header and cookie values cannot start a new line
-// or cookie. Letters, digits, '-', '_' and '=' pass unchanged.
+// Caller texts never change which resource a request reaches: an id becomes one path segment; the
+// ids "." and ".." are refused, and so is an empty id unless it ends a read's path that holds no
+// other id (which then names the collection); every query value is encoded like a segment; header
+// and cookie values cannot start a new line or cookie. In segments and query values letters,
+// digits, '-', '_' and '=' pass unchanged, every other byte is percent-encoded (urlEncodeComponent).
 class ApiMethod {
 public:
     ApiMethod(ServiceApi& api, std::unique_ptr<SignReqBuilder> builder, int methodCode);
@@ -59,22 +61,26 @@ public:
 
     // A fixed piece of the path, as written.
     ApiMethod& path(const char* literal);
-    // One path segment holding an id: percent-encoded, so '/', '?', '#' or ".." stay inside it. A
-    // PUT, POST or DELETE with an empty id is refused (NimbException): it would reach the whole
-    // collection. A null text counts as empty.
+    // One path segment holding an id, percent-encoded, so '/', '?', '#' or ';' stay inside it. The
+    // ids "." and ".." are refused (NimbException): normalising servers read them as path steps. An
+    // empty id (a null text counts as empty) is refused for a PUT, POST or DELETE, which would reach
+    // the whole collection. A read leaves it out only as the path's last part with no id before it,
+    // as the service's collection; where more path follows it, the next piece would take the id's
+    // place, and after another id the read would reach that item's list: both are refused.
     ApiMethod& segment(const std::string& id);
     ApiMethod& segment(const char* id);
     ApiMethod& segment(long long id);
     // An id the service takes as a number, as one segment in decimal; refused like jsonId.
     ApiMethod& numberSegment(const std::string& name, const std::string& id);
     // Two ids as one segment, first + "/" + second percent-encoded together, so the '/' goes out as
-    // %2f. A PUT, POST or DELETE with either id empty is refused.
+    // %2f; "." and ".." are refused as either id. A PUT, POST or DELETE with either id empty is
+    // refused; a read with one empty sends the segment as it is, but only as the path's last part.
     ApiMethod& segmentPair(const std::string& first, const std::string& second);
     // The session id enciphered under the builder's secret key, without line feeds, as one
     // segment. An empty session id is refused for a PUT, POST or DELETE.
     ApiMethod& encipheredSession(const std::string& sessionId);
 
-    // Percent-encoded whatever the type; an empty std::string or a null pointer is left out.
+    // Encoded whatever the type; an empty std::string or a null pointer is left out.
     ApiMethod& query(const std::string& name, const std::string& value);
     ApiMethod& query(const std::string& name, const char* value);
     ApiMethod& query(const std::string& name, long long value);
@@ -87,7 +93,7 @@ public:
     // The id of the one item a change applies to, percent-encoded. Left out when empty for a read; a
     // PUT, POST or DELETE with an empty id is refused, as it would apply to every item.
     ApiMethod& queryItemId(const std::string& name, const std::string& id);
-    // The texts joined with ',' as one percent-encoded value (the commas stay), left out when that
+    // The texts, each encoded, joined with ',' as one value (the commas stay), left out when that
     // is empty. A text holding ',' is refused (NimbException): it would add items of its own.
     ApiMethod& queryJoined(const std::string& name, const std::vector<std::string>& texts);
 
@@ -226,15 +232,27 @@ public:
 private:
     // Throws for methods that write to one item.
     void refuseEmptyId() const;
+    // A path without its empty id names the collection: refused for a change, and after another id,
+    // where a read would reach that item's list.
+    void refuseEmptyIdUnlessCollection() const;
+    // Throws once an empty id ended the path.
+    void refuseAfterEndedPath() const;
+    // Appends "/" + the encoded segment, counting it as an id.
+    void appendIdSegment(const std::string& encoded);
+    // The value as a query value; left out when empty.
+    void addEncodedQuery(const std::string& name, const std::string& value);
     // The number an id text names; throws when it names none.
     static long long idNumber(const std::string& name, const std::string& id);
     // The texts joined with ','; throws when one of them holds ','.
     static std::string joined(const std::string& name, const std::vector<std::string>& texts);
+    static void refuseCommas(const std::string& name, const std::vector<std::string>& texts);
     [[noreturn]] static void throwUnreadable(const JsonQtValue& answer);
 
     ServiceApi& api_;
     std::unique_ptr<SignReqBuilder> builder_;
     int methodCode_;
+    int pathIds_ = 0;         // ids in the path so far
+    bool pathEnded_ = false;  // a read's empty id ended the path: nothing may follow it
 };
 
 }  // namespace pellora

@@ -15,6 +15,7 @@
 #include "core/crypto/Sha1Hash.h"
 #include "core/transport/NimbException.h"
 #include "core/util/StdioFile.h"
+#include "transfer/StoreRequest.h"
 
 namespace pellora {
 
@@ -157,11 +158,12 @@ FileBlockHashes::FileBlockHashes(FileBlockHashes&& other) noexcept = default;
 FileBlockHashes& FileBlockHashes::operator=(FileBlockHashes&& other) noexcept = default;
 
 const FileBlockHashes::State& FileBlockHashes::emptyState() {
-    static const State empty;
-    return empty;
+    // Never destroyed: tasks the module drains at exit or unload still read it.
+    static const auto* empty = new State;
+    return *empty;
 }
 
-FileBlockHashes FileBlockHashes::compute(const std::string& path) {
+FileBlockHashes FileBlockHashes::compute(const std::string& path, IProcessCallback* progress) {
     auto state = std::make_unique<State>();
     Sha1Hash whole;
     std::vector<BlockDigest> digests;
@@ -172,6 +174,7 @@ FileBlockHashes FileBlockHashes::compute(const std::string& path) {
     {
         BlockDigester digester(digestThreads());
         for (;;) {
+            throwIfTransferCanceled(progress);
             std::unique_ptr<std::string> block = digester.takeBuffer();
             const int n = readBlock(file, *block, kBlockSize);
             if (n < 0) {

@@ -8,6 +8,8 @@
 
 namespace pellora {
 
+class IProcessCallback;
+
 // A local file as a list of 4 MiB blocks, each with its SHA-1, MD5 and size, and the SHA-1 of the
 // whole file, found in one read: the reading thread keeps the whole file's digest while a few
 // threads work out the blocks' own. The block boundaries are those the RV store uploads by.
@@ -26,8 +28,9 @@ public:
     FileBlockHashes& operator=(const FileBlockHashes&) = delete;
 
     // Throws NimbException when the file cannot be opened or a read fails: a block left out would
-    // upload a file the service then assembles wrongly.
-    static FileBlockHashes compute(const std::string& path);
+    // upload a file the service then assembles wrongly; "cancel" as soon as progress (may be null)
+    // reports the transfer cancelled.
+    static FileBlockHashes compute(const std::string& path, IProcessCallback* progress = nullptr);
 
     // An array of {"md5", "sha1", "size"} objects in file order.
     const JsonQtValue& getBlockInfos() const;

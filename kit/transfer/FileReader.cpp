@@ -21,6 +21,13 @@ std::string FileReader::requestStoreList() {
     return NimbConfig::instance().isDoviServerDrive() ? store::kS3 : store::kAnyForDownload;
 }
 
+void FileReader::readFile() {
+    if (isCanceled()) {
+        return;
+    }
+    FileReaderBase::readFile();
+}
+
 UnivDownloadInfo FileReader::requestDownloadInfo(const std::string* proxy,
                                                  const std::function<UnivDownloadInfo(DoviFileApi&)>& call) {
     const int64_t start = clockReadingMs();
@@ -58,7 +65,8 @@ int FileReader::read(const std::string* proxy) {
                         [&] { RVApi(proxy).downloadBlocks(view, localPath_, progress_); });
     } else if (info.store == store::kS3) {
         const S3DownloadInfo view = info.getS3DownloadInfo();
-        S3Api().download(view.url, localPath_, progress_);
+        // Checked against the MD5 the service named, or the store's where it names one.
+        S3Api().download(view.url, localPath_, progress_, view.md5);
         done = !isCanceled();
     } else {
         throw NimbException(kUnknownStorageType);

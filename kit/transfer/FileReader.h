@@ -11,6 +11,9 @@ namespace pellora {
 // "qn", "rv" or "s3".
 class FileReader : public FileReaderBase {
 public:
+    // As FileReaderBase::readFile, but a read cancelled before it starts returns at once, without
+    // a usage event.
+    void readFile();
     int read(const std::string* proxy) override;
     virtual UnivDownloadInfo getDownloadInfo(const std::string* proxy) = 0;
     // "s3" with the drive server, else every store the reader can read.

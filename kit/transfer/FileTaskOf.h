@@ -16,7 +16,11 @@ namespace pellora {
 // What a file task of either family holds and does around its reader or writer: the session and
 // local path, the progress object handed to the transfer, the task log line, and the report of
 // the outcome. A cancelled transfer reports onFailed(0, "cancel", "cancel"), never success, in
-// both families; a failure that a cancel caused is reported as that cancel.
+// both families; a failure that a cancel caused is reported as that cancel. What decides is whether
+// the transfer saw the cancel (TransferProgress holds it once seen), not the flag as it is at the
+// end: a transfer that stopped for a cancel stays cancelled when the host clears its flag again,
+// and one that finished its work (the target replaced, the commit answered) reports that work
+// even when the host cancelled after it could no longer stop.
 template <typename Echo>
 class FileTaskOf : public NimbTask {
 public:
@@ -47,13 +51,13 @@ protected:
     void runAndReport(Listener* listener, const Work& work) {
         try {
             auto value = work();
-            if (progress_.isCanceled()) {
+            if (progress_.sawCancel()) {
                 listener->onFailed(0, "cancel", "cancel");
                 return;
             }
             listener->onSuccessed(value);
         } catch (const NimbException&) {
-            if (!progress_.isCanceled()) {
+            if (!progress_.sawCancel()) {
                 throw;
             }
             listener->onFailed(0, "cancel", "cancel");

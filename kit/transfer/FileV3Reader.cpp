@@ -43,7 +43,7 @@ int FileV3Reader::read(const std::string* proxy) {
                         [&] { QiNiuApi(proxy).download(info.url, localPath_, info.sha1, progress_); });
     } else if (info.store == store::kS3) {
         done = storeRow(store::kS3, info.url, proxy, true,
-                        [&] { S3Api().download(info.url, localPath_, progress_, info.sha1); });
+                        [&] { S3Api().downloadWithSha1(info.url, localPath_, progress_, info.sha1); });
     } else {
         throw NimbException(kUnknownStorageType);
     }

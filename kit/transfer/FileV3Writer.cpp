@@ -73,7 +73,7 @@ FileInfoV3 FileV3Writer::commitV3(const std::string& store, const std::string* p
     const int64_t start = clockReadingMs();
     const std::string proxyAddress = proxy ? *proxy : std::string();
     try {
-        FileInfoV3 committed = documents()->commitFileV3Sync(
+        FileInfoV3 committed = committer()->commitFileV3Sync(
             session_, groupId_, parentId_, name_.c_str(), size_, sha1.c_str(), storeId, fileId, store.c_str(),
             secureGuid_, labelIds_, labelNames_, parentPath);
         collectUploadCommitSuccess(sha1_, proxyAddress, start, store, roaming, exist != 0, fileId);

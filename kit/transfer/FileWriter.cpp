@@ -17,14 +17,6 @@
 
 namespace pellora {
 
-namespace {
-
-const char* orNull(const std::string& text) {
-    return text.empty() ? nullptr : text.c_str();
-}
-
-}  // namespace
-
 bool FileWriter::write(FileInfo& out, const std::string& requested, const std::string* proxy) {
     const UnivUploadAuthInfo auth = requestUploadAuth(std::string(), requested, proxy);
     const std::string& chosen = auth.store;
@@ -58,8 +50,7 @@ bool FileWriter::write(FileInfo& out, const std::string& requested, const std::s
         return writeRv(out, proxy);
     } else if (chosen == store::kS3) {
         FileInfo uploaded;
-        uploadS3(uploaded, auth.getS3UploadAuthInfo());
-        if (isCanceled()) {
+        if (!uploadS3(uploaded, auth.getS3UploadAuthInfo())) {
             return false;
         }
         out = uploaded;
@@ -75,7 +66,7 @@ bool FileWriter::writeRv(FileInfo& out, const std::string* proxy) {
     std::vector<std::string> metas;
     std::string nodeUrl;
     storeRow(store::kRv, false, nodeUrl, proxy, [&] {
-        const FileBlockHashes hashes = FileBlockHashes::compute(localPath_);
+        const FileBlockHashes hashes = FileBlockHashes::compute(localPath_, progress_);
         wholeSha1 = hashes.getFileSha1();
         blocks = documents()->requestBlockUploadSync(session_, groupId_, parentId_, size_, name_, hashes);
         nodeUrl = blocks.node_urls.empty() ? std::string() : blocks.node_urls.front();
@@ -86,7 +77,8 @@ bool FileWriter::writeRv(FileInfo& out, const std::string* proxy) {
     if (!readyToCommit()) {
         return false;
     }
-    out = commit(store::kRv, proxy, wholeSha1, orNull(blocks.stoid), orNull(blocks.file_meta),
+    // The store id and the file meta go as texts, "" included: an RV commit always names both.
+    out = commit(store::kRv, proxy, wholeSha1, blocks.stoid.c_str(), blocks.file_meta.c_str(),
                  metas.empty() ? nullptr : &metas);
     return true;
 }
@@ -97,10 +89,10 @@ RoamingFileWriter::RoamingFileWriter(const Session& session, const std::string& 
                                      const std::string& localPath, IProcessCallback* progress)
     : FileWriter(session, groupId, parentId, name, secureGuid, localPath, progress, false), fileId_(fileId) {}
 
-void RoamingFileWriter::uploadS3(FileInfo& out, const S3UploadAuthInfo& info) {
+bool RoamingFileWriter::uploadS3(FileInfo& out, const S3UploadAuthInfo& info) {
     const std::string etag = S3Api().upload(info, LocalPath(localPath_), progress_);
     if (!readyToCommit()) {
-        return;
+        return false;
     }
     FileCommitInfo commitInfo;
     commitInfo.name = name_;
@@ -108,7 +100,8 @@ void RoamingFileWriter::uploadS3(FileInfo& out, const S3UploadAuthInfo& info) {
     commitInfo.sha1 = etag;
     commitInfo.key = info.key;
     commitInfo.secure_guid = secureGuid_;
-    out = documents()->commitRoamingFileSync(session_, fileId_, commitInfo);
+    out = committer()->commitRoamingFileSync(session_, fileId_, commitInfo);
+    return true;
 }
 
 FileInfo RoamingFileWriter::commit(const std::string& store, const std::string* proxy,
@@ -128,7 +121,7 @@ FileInfo RoamingFileWriter::commit(const std::string& store, const std::string* 
     }
     info.secure_guid = secureGuid_.c_str();
     try {
-        FileInfo committed = documents()->commitBlockedRoamingFileSync(session_, fileId_, info);
+        FileInfo committed = committer()->commitBlockedRoamingFileSync(session_, fileId_, info);
         collectUploadCommitSuccess(sha1_, proxyAddress, start, store, true, false, fileId_);
         return committed;
     } catch (const NimbException& e) {

@@ -15,7 +15,8 @@ class S3UploadAuthInfo;
 class FileWriter : public FileWriterBase<FileInfo> {
 public:
     bool write(FileInfo& out, const std::string& store, const std::string* proxy) override;
-    virtual void uploadS3(FileInfo& out, const S3UploadAuthInfo& info) = 0;
+    // Uploads and commits; false when it stopped for a cancel before the commit.
+    virtual bool uploadS3(FileInfo& out, const S3UploadAuthInfo& info) = 0;
     // storid, fileMeta and commitMetas may be null.
     virtual FileInfo commit(const std::string& store, const std::string* proxy, const std::string& sha1,
                             const char* storid, const char* fileMeta,
@@ -35,7 +36,7 @@ public:
                       const std::string& name, const std::string& secureGuid, const std::string& fileId,
                       const std::string& localPath, IProcessCallback* progress);
 
-    void uploadS3(FileInfo& out, const S3UploadAuthInfo& info) override;
+    bool uploadS3(FileInfo& out, const S3UploadAuthInfo& info) override;
     FileInfo commit(const std::string& store, const std::string* proxy, const std::string& sha1,
                     const char* storid, const char* fileMeta,
                     const std::vector<std::string>* commitMetas) override;

@@ -32,8 +32,9 @@ constexpr const char* kStopResults[] = {"fileSizeLimit",  "SpaceNotEnough", "fol
                                         "GroupNotExists", "NotGroupMember", "groupDeny"};
 
 const std::string& proxyText(const std::string* proxy) {
-    static const std::string none;
-    return proxy ? *proxy : none;
+    // Never destroyed: tasks the module drains at exit or unload still read it.
+    static const auto* none = new std::string;
+    return proxy ? *proxy : *none;
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ FileWriterBase<Record>::FileWriterBase(const Session& session, std::string group
         transfer->onHashBegin();
     }
     if (!isCanceled()) {
-        sha1_ = sha1HexOfFile(localPath_);
+        // A large file takes long: a cancel or the kit's release stops it at once.
+        sha1_ = sha1HexOfFile(localPath_, [this] { return isCanceled(); });
     }
     if (transfer) {
         transfer->onHashEnd();
@@ -80,6 +82,11 @@ std::unique_ptr<DoviFileApi> FileWriterBase<Record>::documents() const {
     auto api = std::make_unique<DoviFileApi>();
     api->setTransfer(progress_);
     return api;
+}
+
+template <typename Record>
+std::unique_ptr<DoviFileApi> FileWriterBase<Record>::committer() {
+    return std::make_unique<DoviFileApi>();
 }
 
 template <typename Record>

@@ -56,6 +56,10 @@ protected:
     bool isCanceled() const;
     // A document client for one request of this transfer: its cancel flag stops the request.
     std::unique_ptr<DoviFileApi> documents() const;
+    // The document client of a commit. A commit once sent runs to its answer: cut off, it may still
+    // have been made, and the next try would make the file twice. readyToCommit looks at the cancel
+    // flag before.
+    static std::unique_ptr<DoviFileApi> committer();
     // The step signer of TQ7 multipart uploads: the document service, stopped by the cancel flag.
     Tq7StepSigner stepSigner() const;
     // Throws when the file is no longer the one that was hashed.

@@ -61,7 +61,7 @@ void PartFile::open(FileOpenMode mode) {
     }
 }
 
-int64_t PartFile::resume() {
+int64_t PartFile::resume(const StopQuery& stop) {
     hash_ = std::make_unique<BackgroundSha1>();
     size_ = 0;
     if (fileExists(path_)) {
@@ -71,7 +71,10 @@ int64_t PartFile::resume() {
                 hash_->update(data, static_cast<size_t>(length));
                 size_ += length;
             },
-            nullptr);
+            nullptr, stop);
+        if (!read && stop && stop()) {
+            return -1;
+        }
         if (!read) {
             restart();
             return 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/util/FileUtil.h"
 #include "core/util/StdioFile.h"
 
 namespace pellora {
@@ -26,7 +27,8 @@ public:
 
     const std::string& path() const { return path_; }
     // Opens it to go on after what an earlier try left, whose bytes are hashed now; their count.
-    int64_t resume();
+    // -1, with the file left as it is and not opened, once stop (when set) says true meanwhile.
+    int64_t resume(const StopQuery& stop = StopQuery());
     // Opens it empty.
     void restart();
     // Appends and hashes; false when the disk took fewer bytes (nothing is then counted).

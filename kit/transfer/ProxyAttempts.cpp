@@ -1,5 +1,6 @@
 #include "transfer/ProxyAttempts.h"
 
+#include <exception>
 #include <vector>
 
 #include "core/address/AddressLists.h"
@@ -42,6 +43,10 @@ int attemptThroughProxies(const std::function<int(const std::string* proxy)>& at
             if (!e.isRetryable()) {
                 return -1;
             }
+        } catch (const std::exception&) {
+            // Not a failure of the kit's own kind (a library's error, say): the repeat ends, and
+            // the failure that started it is the one reported.
+            return -1;
         }
     }
     return -1;

@@ -20,15 +20,26 @@ namespace pellora {
 
 namespace {
 
+// A failed upload's blocks with the authorisation they were made under: the contexts belong to
+// the token (and the object it grants) and to the store at the upload address.
+struct QiNiuResume {
+    QiNiuUploadState state;
+    std::string token;
+    std::string uploadUrl;
+};
+
 // Never destroyed: an upload still running at exit may reach it.
-ResumeMap<QiNiuUploadState>& resumeMap() {
-    static auto* map = new ResumeMap<QiNiuUploadState>;
+ResumeMap<QiNiuResume>& resumeMap() {
+    static auto* map = new ResumeMap<QiNiuResume>;
     return *map;
 }
 
-// A stored state is whole blocks of this file, one context each.
-bool fitsFile(const QiNiuUploadState& state, long long fileSize) {
-    return state.offset >= 0 && state.offset <= fileSize && state.offset % QiNiuApi::kBlockSize == 0 &&
+// A stored state fits only the same authorisation at the same store, and only as whole blocks of
+// this file, one context each.
+bool fitsUpload(const QiNiuResume& stored, const QiNiuUploadInfo& info, long long fileSize) {
+    const QiNiuUploadState& state = stored.state;
+    return stored.token == info.token && stored.uploadUrl == info.upload_url && state.offset >= 0 &&
+           state.offset <= fileSize && state.offset % QiNiuApi::kBlockSize == 0 &&
            static_cast<long long>(state.ctxs.size()) == state.offset / QiNiuApi::kBlockSize &&
            !state.upload_host.empty();
 }
@@ -76,9 +87,12 @@ QiNiuUploadResult QiNiuApi::uploadBlocks(const QiNiuUploadInfo& info, const Loca
     QiNiuUploadState state;
     state.offset = 0;
     state.upload_host = info.upload_url;
-    const std::optional<QiNiuUploadState> stored = resumeMap().find(key);
-    if (stored && fitsFile(*stored, total)) {
-        state = *stored;
+    const std::optional<QiNiuResume> stored = resumeMap().find(key);
+    if (stored && fitsUpload(*stored, info, total)) {
+        state = stored->state;
+    } else if (stored) {
+        // Made under another authorisation, those blocks make no file of this one.
+        resumeMap().remove(key);
     }
     reader.seek(state.offset);
     try {
@@ -107,7 +121,7 @@ QiNiuUploadResult QiNiuApi::uploadBlocks(const QiNiuUploadInfo& info, const Loca
         if (isDefinitiveRefusal(error)) {
             resumeMap().remove(key);
         } else {
-            resumeMap().store(key, state);
+            resumeMap().store(key, QiNiuResume{state, info.token, info.upload_url});
         }
         throw;
     }

@@ -16,9 +16,10 @@ class QiNiuUploadResult;
 // make-file) and downloads one with the resumable ranged GET.
 //
 // A failed upload's progress is remembered process-wide by key (the file's SHA-1): the next upload
-// of the key goes on after the last good block, on the host the store named for it, until the
-// upload completes, its state is cleared, or the store refuses it for good (a 4xx: an expired
-// context or token).
+// of the key under the same token and upload address goes on after the last good block, on the
+// host the store named for it, until the upload completes, its state is cleared, the store refuses
+// it for good (a 4xx: an expired context or token), or an upload of the key under another
+// authorisation forgets it.
 class QiNiuApi : public ApiRequest {
 public:
     static constexpr int kBlockSize = 4 * 1024 * 1024;

@@ -200,7 +200,8 @@ bool RVApi::downloadBlock(BlockDownload& download, const RVDownloadBlockInfo& bl
     request.setGet();
     request.addHeader("Range", "bytes=" + toString(start) + "-");
     request.setProgressCallback(download.progress, false, download.done, download.total);
-    BlockBody body(download.buffer.get(), kBlockSize, start);
+    // Never more than the size the service named for the block.
+    BlockBody body(download.buffer.get(), static_cast<size_t>(block.size - start), start);
     const HttpResponse response = request.performToSink(body);
     if (isTransferCanceled(download.progress)) {
         return false;
@@ -239,19 +240,25 @@ void RVApi::downloadBlocks(const RVDownloadBlocksInfo& info, const std::string& 
     }
     PartFile part(localPath, *name + ".sha1");
     part.restart();
-    BlockDownload download{info, part, std::make_unique<char[]>(kBlockSize), progress, 0, total};
-    for (const RVDownloadBlockInfo& block : info.blocks) {
-        if (isTransferCanceled(progress) || !downloadBlock(download, block, 0)) {
-            return;
+    // Every run starts from the first block: what a failed or cancelled run wrote is of no use.
+    try {
+        BlockDownload download{info, part, std::make_unique<char[]>(kBlockSize), progress, 0, total};
+        for (const RVDownloadBlockInfo& block : info.blocks) {
+            if (isTransferCanceled(progress) || !downloadBlock(download, block, 0)) {
+                part.discard();
+                return;
+            }
+            download.done += block.size;
+            report(progress, total, download.done);
         }
-        download.done += block.size;
-        report(progress, total, download.done);
-    }
-    if (part.sha1Hex() != *name) {
+        if (part.sha1Hex() != *name) {
+            throw NimbException("file sha1 mismatch after download file!");
+        }
+        part.moveToTarget();
+    } catch (...) {
         part.discard();
-        throw NimbException("file sha1 mismatch after download file!");
+        throw;
     }
-    part.moveToTarget();
 }
 
 }  // namespace pellora

@@ -38,7 +38,10 @@ void RangedDownload::run(const std::string& url, const std::string& target, cons
         throw NimbException("the download's SHA-1 is not 40 hex digits");
     }
     PartFile part(target, *name + ".sha1");
-    const int64_t have = part.resume();
+    const int64_t have = part.resume([progress] { return isTransferCanceled(progress); });
+    if (have < 0) {
+        return;
+    }
 
     Request request(tag_);
     prepareStoreRequest(request, url, proxy_);
@@ -53,8 +56,15 @@ void RangedDownload::run(const std::string& url, const std::string& target, cons
         ~Reset() { part = nullptr; }
     } reset{part_};
 
-    const HttpResponse response = request.performToSink(*this);
+    HttpResponse response;
+    try {
+        response = request.performToSink(*this);
+    } catch (const NimbException&) {
+        dropIfEmpty(part);
+        throw;
+    }
     if (isTransferCanceled(progress)) {
+        dropIfEmpty(part);
         return;
     }
     const int status = response.getStatus();
@@ -67,6 +77,7 @@ void RangedDownload::run(const std::string& url, const std::string& target, cons
         }
     } else if (!response.isSuccess() || (!decided_ && !acceptAnswer(status, response.getHeaders()))) {
         // (An answer without body bytes is looked at only now.)
+        dropIfEmpty(part);
         throw NimbException(failure_, status);
     }
     if (part.sha1Hex() != *name) {
@@ -78,11 +89,24 @@ void RangedDownload::run(const std::string& url, const std::string& target, cons
 
 bool RangedDownload::begin(int status, const std::vector<std::string>& headers) {
     decided_ = true;
-    return acceptAnswer(status, headers);
+    const std::optional<long long> length = announcedLength(headers);
+    remaining_ = length.value_or(0);
+    return length && acceptAnswer(status, headers);
 }
 
 size_t RangedDownload::write(const char* data, size_t n) {
-    return part_->append(data, n) ? n : 0;
+    if (static_cast<long long>(n) > remaining_ || !part_->append(data, n)) {
+        return 0;
+    }
+    remaining_ -= static_cast<long long>(n);
+    return n;
+}
+
+void RangedDownload::dropIfEmpty(PartFile& part) {
+    // Bytes are kept for the next try; an empty part file (and its folder) would only be left over.
+    if (part.size() == 0) {
+        part.discard();
+    }
 }
 
 bool RangedDownload::acceptAnswer(int status, const std::vector<std::string>& headers) {

@@ -16,9 +16,11 @@ class PartFile;
 //   what it had;
 // - a 200 (a store that ignores ranges) starts the part file again from zero;
 // - a 416 while the part file already holds the whole object goes on to the check;
-// - only a 2xx body ever reaches the part file.
+// - only a 2xx body ever reaches the part file, and no more of it than its answer announces (an
+//   answer that announces no length writes nothing).
 // The SHA-1 is computed while the bytes are written; the target is replaced only by content with
-// the expected SHA-1, and a part file with any other content is dropped.
+// the expected SHA-1, and a part file with any other content is dropped. A failed or cancelled run
+// that leaves the part file empty removes it and the side folder.
 class RangedDownload : private IBodySink {
 public:
     // tag names the requests in the dump; failure is the message of a download the store refused.
@@ -35,6 +37,7 @@ private:
     size_t write(const char* data, size_t n) override;
     // Whether the answer's body may go on the part file, and from where.
     bool acceptAnswer(int status, const std::vector<std::string>& headers);
+    static void dropIfEmpty(PartFile& part);
 
     std::string tag_;
     std::string failure_;
@@ -42,6 +45,8 @@ private:
     // Valid during run only.
     PartFile* part_ = nullptr;
     bool decided_ = false;
+    // Body bytes the answer still may send.
+    long long remaining_ = 0;
 };
 
 }  // namespace pellora

@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/config/DeploymentSettings.h"
 #include "core/crypto/Base64.h"
+#include "core/crypto/Hex.h"
 #include "core/crypto/HmacSha1.h"
 #include "core/crypto/Md5Hash.h"
 #include "core/json/JsonQtDocument.h"
@@ -77,30 +79,58 @@ std::unique_ptr<IPStrategy> endpointStrategy(const std::string& url, const std::
 }
 
 // Content-MD5: base64 of the MD5 of the whole file.
-std::string contentMd5Of(const std::string& path) {
+std::string contentMd5Of(const std::string& path, IProcessCallback* progress) {
     Md5Hash md5;
     const bool read = readFileInChunks(
         path, S3Api::kMd5Block,
         [&md5](void*, const char* data, int length) { md5.update(data, static_cast<unsigned>(length)); },
-        nullptr);
+        nullptr, [progress] { return isTransferCanceled(progress); });
+    throwIfTransferCanceled(progress);
     if (!read) {
         throw NimbException("cannot read the file to upload: " + path);
     }
     return base64Encode(md5.digest());
 }
 
-// The download's body, only that of a 2xx answer, straight into the part file.
+// The download's body, only that of a 2xx answer, straight into the part file: no more than the
+// answer announces, hashed with MD5 as it arrives.
 class PartFileBody : public IBodySink {
 public:
     explicit PartFileBody(PartFile& part) : part_(part) {}
-    bool begin(int, const std::vector<std::string>&) override { return true; }
-    size_t write(const char* data, size_t n) override { return part_.append(data, n) ? n : 0; }
+    bool begin(int, const std::vector<std::string>& headers) override {
+        const std::optional<long long> length = announcedLength(headers);
+        remaining_ = length.value_or(0);
+        return length.has_value();
+    }
+    size_t write(const char* data, size_t n) override {
+        if (static_cast<long long>(n) > remaining_ || !part_.append(data, n)) {
+            return 0;
+        }
+        remaining_ -= static_cast<long long>(n);
+        md5_.update(data, n);
+        return n;
+    }
+    std::string md5Hex() const { return toHex(md5_.digest()); }
 
 private:
     PartFile& part_;
+    long long remaining_ = 0;
+    Md5Hash md5_;
 };
 
+constexpr const char* kSha1Mismatch = "file sha1 mismatch after download file!";
+constexpr const char* kMd5Mismatch = "file md5 mismatch after download file!";
+
 }  // namespace
+
+// What a download's content must be before it replaces the target.
+struct S3Api::Expected {
+    // Checked when set: an empty or malformed SHA-1 matches nothing.
+    std::optional<std::string> sha1;
+    // Without a SHA-1: the MD5 the service named; "" or malformed, the answer's ETag where it is an
+    // MD5, else nothing is checked.
+    std::string md5;
+};
 
 S3Api::S3Api() = default;
 S3Api::~S3Api() = default;
@@ -136,7 +166,7 @@ std::string S3Api::upload(const S3UploadAuthInfo& info, const LocalPath& path, I
     }
     const std::string host = info.bucket + "." + endpointDomain();
     const std::string key = encodeObjectKey(info.key);
-    const std::string contentMd5 = contentMd5Of(path.getUtf8());
+    const std::string contentMd5 = contentMd5Of(path.getUtf8(), progress);
     const std::string date = httpDateNow();
     const std::string signature =
         base64Encode(hmacSha1(info.secretkey, stringToSign("PUT", contentMd5, kContentType, date,
@@ -168,7 +198,21 @@ std::string S3Api::upload(const S3UploadAuthInfo& info, const LocalPath& path, I
 }
 
 void S3Api::download(const std::string& url, const std::string& localPath, IProcessCallback* progress,
-                     const std::string& sha1) {
+                     const std::string& md5) {
+    Expected expected;
+    expected.md5 = md5;
+    fetch(url, localPath, progress, expected);
+}
+
+void S3Api::downloadWithSha1(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+                             const std::string& sha1) {
+    Expected expected;
+    expected.sha1 = sha1;
+    fetch(url, localPath, progress, expected);
+}
+
+void S3Api::fetch(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+                  const Expected& expected) {
     PartFile part(localPath, kPartName);
     part.restart();
     try {
@@ -185,8 +229,15 @@ void S3Api::download(const std::string& url, const std::string& localPath, IProc
         if (!response.isSuccess()) {
             throw NimbException("S3 DownLoad Fail.", response.getStatus());
         }
-        if (!sha1.empty() && part.sha1Hex() != toLowerRange(sha1, 0, static_cast<unsigned>(sha1.size()))) {
-            throw NimbException("file sha1 mismatch after download file!");
+        if (expected.sha1) {
+            if (part.sha1Hex() != sha1FileName(*expected.sha1)) {
+                throw NimbException(kSha1Mismatch);
+            }
+        } else {
+            const std::string md5 = readMd5Hex(expected.md5).value_or(md5Etag(response.getHeaders()));
+            if (!md5.empty() && body.md5Hex() != md5) {
+                throw NimbException(kMd5Mismatch);
+            }
         }
         part.moveToTarget();
     } catch (...) {

@@ -26,7 +26,8 @@ public:
 
     // PUT of the file to https://bucket.endpoint/key; the stored object's ETag without quotes.
     // Throws NimbException when the bucket is no host-name label (it would change the URL's host),
-    // when the file cannot be read, when the exchange fails, and when the answer has no ETag.
+    // when the file cannot be read, when the exchange fails, and when the answer has no ETag;
+    // "cancel" once the transfer is cancelled while the file's MD5 is computed.
     std::string upload(const S3UploadAuthInfo& info, const LocalPath& path, IProcessCallback* progress);
 
     // method, Content-MD5, Content-Type, date, "x-amz-security-token:" + token and "/bucket/key",
@@ -40,12 +41,24 @@ public:
     // characters and '/' percent-encoded, so a key cannot add a query or a fragment.
     static std::string encodeObjectKey(const std::string& key);
 
-    // GET of the URL into a part file beside the target, which only a complete 2xx body replaces.
-    // Throws NimbException "S3 DownLoad Fail." when the store refuses; returns quietly after a
-    // cancel, leaving the target as it was. With a SHA-1 (hex, any case), only content with that
-    // SHA-1 replaces the target; other content fails with "file sha1 mismatch after download file!".
+    // GET of the URL into a part file beside the target, which only a complete 2xx body of the
+    // length its answer announces replaces. Throws NimbException "S3 DownLoad Fail." when the store
+    // refuses or announces no length; returns quietly after a cancel, leaving the target as it was.
+    // The content is checked against md5 (hex, any case) when that is an MD5, else against the
+    // answer's ETag where that is one; other content fails with "file md5 mismatch after download
+    // file!". With neither, it is not checked.
     void download(const std::string& url, const std::string& localPath, IProcessCallback* progress,
-                  const std::string& sha1 = std::string());
+                  const std::string& md5 = std::string());
+    // The same with the SHA-1 as the only check: content whose SHA-1 is not sha1 (hex, any case),
+    // and any content when sha1 is no SHA-1 (empty included), fails with "file sha1 mismatch after
+    // download file!".
+    void downloadWithSha1(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+                          const std::string& sha1);
+
+private:
+    struct Expected;
+    void fetch(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+               const Expected& expected);
 };
 
 }  // namespace pellora

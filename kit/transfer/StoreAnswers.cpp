@@ -84,6 +84,16 @@ std::string unquoteEtag(const std::string& value) {
     return tag;
 }
 
+std::string md5Etag(const std::vector<std::string>& headerLines) {
+    const auto etag = findAnswerHeader(headerLines, "ETag");
+    return etag ? readMd5Hex(unquoteEtag(*etag)).value_or(std::string()) : std::string();
+}
+
+std::optional<long long> announcedLength(const std::vector<std::string>& headerLines) {
+    const auto value = findAnswerHeader(headerLines, "Content-Length");
+    return value ? parseCount(*value) : std::nullopt;
+}
+
 std::string readUploadId(const std::string& xml) {
     QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
     // A reader that met an error is at its end.
@@ -123,7 +133,7 @@ void throwIfErrorDocument(const std::string& xml, int status) {
         }
         reader.skipCurrentElement();
     }
-    throw NimbXmlException(code, xml, status);
+    throw NimbXmlException(code, maskStoreAnswer(xml), status);
 }
 
 std::optional<ContentRange> parseContentRange(const std::string& value) {
@@ -168,18 +178,30 @@ bool isDefinitiveRefusal(const NimbException& error) {
     return status >= 400 && status <= 499 && status != 408 && status != 429;
 }
 
-std::optional<std::string> sha1FileName(const std::string& sha1) {
-    if (sha1.size() != 40) {
+namespace {
+
+std::optional<std::string> lowerHex(const std::string& text, size_t digits) {
+    if (text.size() != digits) {
         return std::nullopt;
     }
-    std::string name = sha1;
-    for (char& c : name) {
+    std::string out = text;
+    for (char& c : out) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) {
             return std::nullopt;
         }
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return name;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> sha1FileName(const std::string& sha1) {
+    return lowerHex(sha1, 40);
+}
+
+std::optional<std::string> readMd5Hex(const std::string& text) {
+    return lowerHex(text, 32);
 }
 
 }  // namespace pellora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/json/JsonGetters.h"
+#include "core/logging/DumpMasking.h"
 #include "core/transport/NimbException.h"
 
 namespace pellora {
@@ -24,6 +25,18 @@ std::optional<std::string> findAnswerHeader(const std::vector<std::string>& head
 // empty tag.
 std::string unquoteEtag(const std::string& value);
 
+// The answer's ETag in lower case where it is an MD5 (32 hex digits, as a store gives an object
+// stored in one piece); "" otherwise.
+std::string md5Etag(const std::vector<std::string>& headerLines);
+
+// The body length the answer announces (its Content-Length); nullopt when it announces none or no
+// decimal count. A download writes no more than this into a file, and nothing when none is
+// announced: a body without an end would fill the disk.
+std::optional<long long> announcedLength(const std::vector<std::string>& headerLines);
+
+// 32 hex digits in lower case, or nullopt.
+std::optional<std::string> readMd5Hex(const std::string& text);
+
 // The text of the first UploadId element of a multipart upload's start answer. Throws
 // NimbException when the answer is no XML, has no such element or an empty one.
 std::string readUploadId(const std::string& xml);
@@ -31,8 +44,9 @@ std::string readUploadId(const std::string& xml);
 // The body that completes a multipart upload: part i + 1 with etags[i] in double quotes, in order.
 std::string completeMultipartXml(const std::vector<std::string>& etags);
 
-// Throws NimbXmlException (with the error's code as result) when xml is an <Error> document: some
-// stores answer a failed completion with 200 and such a body.
+// Throws NimbXmlException (with the error's code as result, and the document masked as a store's
+// answer) when xml is an <Error> document: some stores answer a failed completion with 200 and such
+// a body.
 void throwIfErrorDocument(const std::string& xml, int status);
 
 // A Content-Range value: "bytes first-last/total" (total "*" is -1) or, for an unsatisfiable
@@ -51,13 +65,13 @@ bool isDefinitiveRefusal(const NimbException& error);
 std::optional<std::string> sha1FileName(const std::string& sha1);
 
 // A store's JSON answer read into its record; an answer that does not hold the record fails as
-// NimbJsonException with the answer's text, like any other bad answer of the store.
+// NimbJsonException with the answer's text, masked like any other answer of the store.
 template <typename T>
 T readStoreAnswer(T (*parse)(const JsonQtValue&), const JsonQtValue& answer) {
     try {
         return parse(answer);
     } catch (const std::exception&) {
-        throw NimbJsonException(jsonToString(answer));
+        throw NimbJsonException(maskStoreAnswer(jsonToString(answer)));
     }
 }
 

@@ -16,8 +16,11 @@ void TransferProgress::progress(double total, double done) {
 }
 
 bool TransferProgress::isCanceled() {
-    return TaskPoolRegistry::isStopped() || (process_ != nullptr && process_->isCanceled()) ||
-           (cancelSource_ != nullptr && cancelSource_->isCanceled());
+    if (!canceled_ && (TaskPoolRegistry::isStopped() || (process_ != nullptr && process_->isCanceled()) ||
+                       (cancelSource_ != nullptr && cancelSource_->isCanceled()))) {
+        canceled_ = true;
+    }
+    return canceled_;
 }
 
 void TransferProgress::onHashBegin() {

@@ -492,13 +492,18 @@ void DoviFileStandIn::addCommitRoutes(DoviStandIn& dovi, StandInService& documen
             if (!commitMetasValid(sent)) {
                 return invalid("commit_metas must be a non-empty array of {commit_meta: text}");
             }
+            // An RV file is named by its store id or its file meta, one of them empty: both come.
+            if (text(sent, "store") == "rv" &&
+                !checkMembers(sent, {{"storid", Kind::kText}, {"file_meta", Kind::kText}}).empty()) {
+                return invalid("an rv commit names its storid and file_meta, even when empty");
+            }
             DoviStoredFile file;
             file.store = text(sent, "store");
             file.sha1 = text(sent, "sha1");
             file.size = number(sent, "size");
             file.key = text(sent, "object_key");
             if (file.key.empty()) {
-                file.key = sent.contains("storid") ? text(sent, "storid") : file.sha1;
+                file.key = text(sent, "storid").empty() ? file.sha1 : text(sent, "storid");
             }
             file.blocks = blocksOf(text(sent, "file_meta"));
             std::string id = roaming && !created ? segment(request, 3) : text(sent, "fileid");

@@ -90,8 +90,9 @@ struct DoviS3Upload {
 // answer the credentials of the store DoviStores picks; commits remember the committed file, and
 // download requests answer where its store holds it and its SHA-1. Requests the real service would
 // refuse (a member of the wrong type, a block list that does not add up to the size, a commit
-// whose hash and sha1 differ, a tip id that is no number) answer 400 with {"result", "msg"}. Asked
-// for blocks, a download answer describes the file as blocks whatever its store.
+// whose hash and sha1 differ, an rv commit without its storid or file_meta, a tip id that is no
+// number) answer 400 with {"result", "msg"}. Asked for blocks, a download answer describes the file
+// as blocks whatever its store.
 class DoviFileStandIn {
 public:
     DoviFileStandIn(DoviStandIn& dovi, StandInService& documents);

@@ -25,11 +25,11 @@ DoviV3TransferStandIn::DoviV3TransferStandIn(DoviStandIn& dovi, StandInService& 
                     });
     dovi.serveFirst(documents, "GET", "/api/v3/groups/*/files/*/download",
                     [this](const RecordedRequest& request, const StandInSession&) {
-                        return download(replies::pathSegment(request, 5));
+                        return download(replies::pathSegment(request, 5), request, false);
                     });
     dovi.serveFirst(documents, "GET", "/api/v3/files/*/histories/*/download",
                     [this](const RecordedRequest& request, const StandInSession&) {
-                        return download(replies::pathSegment(request, 5));
+                        return download(replies::pathSegment(request, 5), request, true);
                     });
 }
 
@@ -116,7 +116,15 @@ std::string DoviV3TransferStandIn::s3File(const RecordedRequest& request, const 
     return std::string();
 }
 
-StandInAnswer DoviV3TransferStandIn::download(const std::string& id) const {
+StandInAnswer DoviV3TransferStandIn::download(const std::string& id, const RecordedRequest& request,
+                                              bool history) const {
+    const std::string blocks = request.queryValue("isblocks");
+    if (blocks != "true" && blocks != "false") {
+        return replies::failure(400, "InvalidArgument", "isblocks must be true or false");
+    }
+    if (history && request.queryValue("groupid").empty()) {
+        return replies::failure(400, "InvalidArgument", "a history download names its group");
+    }
     DoviStoredFile file;
     if (!files_.findFile(id, file)) {
         return replies::failure(404, "fileNotExists", "no file " + id);

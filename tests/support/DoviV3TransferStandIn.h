@@ -27,7 +27,9 @@ private:
     StandInAnswer commit(const RecordedRequest& request, const StandInSession& session);
     // The file an "s3" commit names, checked against its upload; "" when it fits, else what is wrong.
     std::string s3File(const RecordedRequest& request, const StandInSession& session, DoviStoredFile& file);
-    StandInAnswer download(const std::string& id) const;
+    // The download answer of a cloud file or (history) a history version, by its id; the query must
+    // say whether blocks are asked for, and a history download which group it is in.
+    StandInAnswer download(const std::string& id, const RecordedRequest& request, bool history) const;
 
     DoviFileStandIn& files_;
     long long nextId_ = 8000;

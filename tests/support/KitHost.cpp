@@ -4,8 +4,6 @@
 
 #include <utility>
 
-#include "support/KitAnswer.h"
-
 namespace pellora::test {
 
 namespace {
@@ -96,20 +94,17 @@ void KitHost::setIdentity(const HostIdentity& identity) {
     module_->getConfig()->setContext(identity_);
 }
 
-KitSignin KitHost::signIn(const std::string& account, const std::string& password,
-                          std::chrono::milliseconds limit) {
-    std::unique_ptr<INimbAccount> facade = module_->createAccount();
-    auto callback = std::make_shared<ValueAnswer<Session>>(limit, "signed in");
-    facade->getLoginApi()->signin(account, password, callback);
-    std::string outcome = callback->answer.wait();
-    // Without an answer the kit may still be writing the value.
-    Session session = outcome == "signed in" ? callback->value : Session();
-    return {std::move(outcome), std::move(session)};
-}
-
 bool KitHost::release() {
     released_ = true;
     return module_->release();
+}
+
+void KitHost::unload() {
+    if (library_ != nullptr) {
+        dlclose(library_);
+    }
+    library_ = nullptr;
+    module_ = nullptr;
 }
 
 }  // namespace pellora::test

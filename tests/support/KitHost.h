@@ -51,11 +51,16 @@ public:
     void setServers(const std::string& account, const std::string& dovi = "", const std::string& drive = "");
     void setIdentity(const HostIdentity& identity);
 
-    // Signs in through an account facade of its own, waiting up to limit for the answer.
+    // Signs in through an account facade of its own, waiting up to limit for the answer. It copies
+    // the session through the kit's exported class: a host that calls it links the kit.
     KitSignin signIn(const std::string& account, const std::string& password,
                      std::chrono::milliseconds limit);
     // INimbModule::release: true when the kit is shut down.
     bool release();
+    // Closes the library without releasing the module first, as a host that frees the library
+    // without a release does: the module's destructor shuts the kit down then. The host has let go
+    // of every facade and callback it had from the kit before.
+    void unload();
 
 private:
     class Servers;

@@ -99,7 +99,14 @@ PeerProcess::PeerProcess(const std::vector<std::string>& arguments, const std::s
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const int result = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    // A group of its own: a server that runs its work in child processes (node under a launcher)
+    // is stopped whole, not only the process the test started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int result = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         pid_ = -1;
@@ -137,21 +144,41 @@ bool PeerProcess::waitUntilListening(const std::string& ip, int port, int timeou
     return false;
 }
 
+int PeerProcess::waitForExit(int timeoutMs) {
+    if (pid_ <= 0 || reaped_) {
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reaped_ = true;
+    return status;
+}
+
 void PeerProcess::stop() {
     if (pid_ <= 0 || reaped_) {
         return;
     }
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
+    // The leader is waited for without reaping it, so its id (the group's) stays taken until the
+    // rest of the group has been killed too.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
+    siginfo_t info{};
     while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            reaped_ = true;
-            return;
+        info.si_pid = 0;
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid_) {
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
+    int status = 0;
     waitpid(pid_, &status, 0);
     reaped_ = true;
 }

@@ -32,6 +32,9 @@ public:
     // Waits until ip:port accepts connections; false when the process ended first or the wait
     // ran out.
     bool waitUntilListening(const std::string& ip, int port, int timeoutMs = 10000);
+    // Waits until the process ends by itself; its wait status, or -1 when it still ran after
+    // timeoutMs.
+    int waitForExit(int timeoutMs);
     void stop();
 
 private:

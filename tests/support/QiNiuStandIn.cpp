@@ -39,7 +39,7 @@ StandInAnswer error(int status, const std::string& text) {
 
 }  // namespace
 
-QiNiuStandIn::QiNiuStandIn(std::string token) : token_(std::move(token)) {
+QiNiuStandIn::QiNiuStandIn(std::string token) : tokens_{std::move(token)} {
     StandInService::Options options;
     options.addresses = {"127.0.0.1", "127.0.0.2"};
     service_ = std::make_unique<StandInService>(options);
@@ -53,6 +53,10 @@ QiNiuStandIn::QiNiuStandIn(std::string token) : token_(std::move(token)) {
 }
 
 QiNiuStandIn::~QiNiuStandIn() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
     releaseStalls();
 }
 
@@ -62,6 +66,22 @@ int QiNiuStandIn::port() const {
 
 std::string QiNiuStandIn::url(const std::string& address) const {
     return "https://" + address + ":" + std::to_string(service_->port());
+}
+
+void QiNiuStandIn::addToken(const std::string& token) {
+    std::lock_guard<std::mutex> guard(lock_);
+    tokens_.push_back(token);
+}
+
+std::optional<std::string> QiNiuStandIn::tokenOf(const RecordedRequest& request) const {
+    const std::string authorization = request.header("Authorization");
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const std::string& token : tokens_) {
+        if (authorization == "UpToken " + token) {
+            return token;
+        }
+    }
+    return std::nullopt;
 }
 
 void QiNiuStandIn::setNextHost(const std::string& hostUrl) {
@@ -102,13 +122,14 @@ bool QiNiuStandIn::waitForStalls(std::size_t count, std::chrono::milliseconds ti
 void QiNiuStandIn::releaseStalls() {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        releasing_ = true;
+        ++releases_;
     }
     released_.notify_all();
 }
 
 StandInAnswer QiNiuStandIn::makeBlock(const RecordedRequest& request) {
-    if (request.header("Authorization") != "UpToken " + token_) {
+    const std::optional<std::string> token = tokenOf(request);
+    if (!token) {
         return error(401, "bad token");
     }
     if (sizeInPath(request.path()) != static_cast<long long>(request.body.size())) {
@@ -123,7 +144,9 @@ StandInAnswer QiNiuStandIn::makeBlock(const RecordedRequest& request) {
     if (fault == BlockFault::Stall) {
         ++stallsHeld_;
         stalled_.notify_all();
-        released_.wait_for(guard, std::chrono::minutes(1), [this] { return releasing_; });
+        const unsigned long releases = releases_;
+        released_.wait_for(guard, std::chrono::minutes(1),
+                           [&] { return releases_ != releases || stopping_; });
         --stallsHeld_;
         return error(500, "stalled");
     }
@@ -131,7 +154,7 @@ StandInAnswer QiNiuStandIn::makeBlock(const RecordedRequest& request) {
         return error(500, "block not stored");
     }
     const std::string ctx = "ctx" + std::to_string(++counter_);
-    blocks_[ctx] = request.body;
+    blocks_[ctx] = Block{*token, request.body};
     unsigned long crc = crcOf(request.body);
     if (fault == BlockFault::WrongCrc) {
         crc ^= 0x1;
@@ -142,7 +165,8 @@ StandInAnswer QiNiuStandIn::makeBlock(const RecordedRequest& request) {
 }
 
 StandInAnswer QiNiuStandIn::makeFile(const RecordedRequest& request) {
-    if (request.header("Authorization") != "UpToken " + token_) {
+    const std::optional<std::string> token = tokenOf(request);
+    if (!token) {
         return error(401, "bad token");
     }
     std::vector<std::string> contexts;
@@ -154,10 +178,10 @@ StandInAnswer QiNiuStandIn::makeFile(const RecordedRequest& request) {
     std::string content;
     for (const std::string& ctx : contexts) {
         const auto block = blocks_.find(ctx);
-        if (block == blocks_.end()) {
+        if (block == blocks_.end() || block->second.token != *token) {
             return error(400, "invalid ctx");
         }
-        content += block->second;
+        content += block->second.bytes;
     }
     if (sizeInPath(request.path()) != static_cast<long long>(content.size())) {
         return error(400, "file size");

@@ -22,7 +22,7 @@ namespace pellora::test {
 
 namespace {
 
-// s3rver starts node through npm: give it time on a slow machine.
+// node loads s3rver's modules before it listens: give it time on a slow machine.
 constexpr int kStartTimeoutMs = 60000;
 
 std::string installFolder() {
@@ -40,14 +40,18 @@ S3rverPeer::S3rverPeer(const std::vector<std::string>& buckets) : folder_(std::m
     QDir().mkpath(QString::fromStdString(dataDir_));
     const std::string domain = std::string("s3.") + kServiceDomain;
     const auto [cert, key] = TestCa::instance().issue({domain, "*." + domain}, {"127.0.0.1"});
-    const std::string npx = findProgram("npx");
+    // node runs s3rver's own script: no npm launcher between the test and the server, so
+    // stopping the process stops the server.
+    const std::string node = findProgram("node");
+    const std::string script = installFolder() + "/node_modules/s3rver/bin/s3rver.js";
+    if (!QFileInfo::exists(QString::fromStdString(script))) {
+        throw std::runtime_error("s3rver is not installed in " + installFolder() +
+                                 " (scripts/install-deps.sh installs it)");
+    }
     for (int attempt = 0; attempt < 3; ++attempt) {
         port_ = pickFreePort();
-        std::vector<std::string> arguments = {npx,
-                                              "--prefix",
-                                              installFolder(),
-                                              "--no-install",
-                                              "s3rver",
+        std::vector<std::string> arguments = {node,
+                                              script,
                                               "-d",
                                               dataDir_,
                                               "-a",

@@ -467,6 +467,9 @@ void StandInService::Impl::dispatch(const httplib::Request& request, httplib::Re
     }
     changed.notify_all();
 
+    if (fault && fault->hold) {
+        fault->hold();
+    }
     if (fault && fault->replaceAnswer) {
         reply = fault->answer;
     } else if (!routed) {
@@ -602,6 +605,12 @@ StandInFault StandInFault::slowly(std::size_t chunkBytes, std::chrono::milliseco
 StandInFault StandInFault::corrupted() {
     StandInFault fault;
     fault.corruptBody = true;
+    return fault;
+}
+
+StandInFault StandInFault::heldBy(std::function<void()> hold) {
+    StandInFault fault;
+    fault.hold = std::move(hold);
     return fault;
 }
 

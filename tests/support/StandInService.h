@@ -46,6 +46,9 @@ struct StandInFault {
     bool corruptBody = false;
     // The body is sent gzip-compressed with "Content-Encoding: gzip".
     bool gzipBody = false;
+    // Called once the request is recorded, before the route makes its answer: the request waits
+    // there until it returns (a test holds a request until it has done something meanwhile).
+    std::function<void()> hold;
 
     static StandInFault answerWith(const StandInAnswer& answer);
     static StandInFault answerWith(int status, const std::string& body,
@@ -57,6 +60,7 @@ struct StandInFault {
     static StandInFault slowly(std::size_t chunkBytes, std::chrono::milliseconds pause);
     static StandInFault corrupted();
     static StandInFault gzipped();
+    static StandInFault heldBy(std::function<void()> hold);
 };
 
 // An HTTPS service on loopback for tests: routes registered by the test, the services' signature

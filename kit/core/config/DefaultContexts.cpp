@@ -8,9 +8,11 @@ std::string builtInServerUrl(const std::string& host) {
     return host.empty() ? std::string() : "https://" + host;
 }
 
+// The built-in contexts are never destroyed: tasks the module drains at exit or unload still read
+// them when the host's contexts are gone.
 DefaultNimbContext& DefaultNimbContext::instance() {
-    static DefaultNimbContext context;
-    return context;
+    static auto* context = new DefaultNimbContext;
+    return *context;
 }
 
 DefaultNimbDoviContext::DefaultNimbDoviContext() {
@@ -22,16 +24,16 @@ DefaultNimbDoviContext::DefaultNimbDoviContext() {
 }
 
 DefaultNimbDoviContext& DefaultNimbDoviContext::instance() {
-    static DefaultNimbDoviContext context;
-    return context;
+    static auto* context = new DefaultNimbDoviContext;
+    return *context;
 }
 
 DefaultNimbAccountContext::DefaultNimbAccountContext()
     : accountServer_(builtInServerUrl(DeploymentSettings::current()->accountHost())) {}
 
 DefaultNimbAccountContext& DefaultNimbAccountContext::instance() {
-    static DefaultNimbAccountContext context;
-    return context;
+    static auto* context = new DefaultNimbAccountContext;
+    return *context;
 }
 
 }  // namespace pellora

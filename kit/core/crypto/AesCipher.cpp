@@ -24,18 +24,12 @@ constexpr size_t kKeySize = 32;
 // EVP_EncryptUpdate counts in int.
 constexpr size_t kMaxChunk = 1u << 30;
 
-}  // namespace
-
-std::string aesEncryptBase64Url(const char* plain, const std::string& keySource) {
-    if (plain == nullptr) {
-        return std::string();
-    }
+std::string encryptBase64Url(const char* plain, size_t plainLength, const std::string& keySource) {
     // The key is made from the caller's text at every call and not kept.
     std::string key = md5Hex(keySource);
     if (key.size() != kKeySize) {
         return std::string();
     }
-    const size_t plainLength = std::strlen(plain);
     std::string cipherText((plainLength / kBlockSize + 1) * kBlockSize, '\0');
 
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
@@ -63,8 +57,17 @@ std::string aesEncryptBase64Url(const char* plain, const std::string& keySource)
     return base64UrlEncode(cipherText);
 }
 
+}  // namespace
+
+std::string aesEncryptBase64Url(const char* plain, const std::string& keySource) {
+    if (plain == nullptr) {
+        return std::string();
+    }
+    return encryptBase64Url(plain, std::strlen(plain), keySource);
+}
+
 std::string aesEncryptBase64Url(const std::string& plain, const std::string& keySource) {
-    return aesEncryptBase64Url(plain.c_str(), keySource);
+    return encryptBase64Url(plain.data(), plain.size(), keySource);
 }
 
 }  // namespace pellora

@@ -11,14 +11,14 @@ namespace {
 constexpr int kBlockSize = 4096;
 }  // namespace
 
-std::string sha1HexOfFile(const std::string& utf8Path) {
+std::string sha1HexOfFile(const std::string& utf8Path, const StopQuery& stop) {
     Sha1Hash hash;
     const bool read = readFileInChunks(
         utf8Path, kBlockSize,
         [](void* context, const char* data, int length) {
             static_cast<Sha1Hash*>(context)->update(data, static_cast<unsigned>(length));
         },
-        &hash);
+        &hash, stop);
     if (!read) {
         return std::string();
     }

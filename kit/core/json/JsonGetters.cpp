@@ -16,11 +16,12 @@ namespace {
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
 // PCRE matches in linear stack space; std::regex recurses once per character and a long digit
-// string in an answer would overflow the stack.
+// string in an answer would overflow the stack. The pattern is never destroyed: tasks the module
+// drains at exit or unload still parse answers.
 bool isNumberText(const std::string& text) {
-    static const QRegularExpression pattern(
+    static const auto* pattern = new QRegularExpression(
         QRegularExpression::anchoredPattern(QStringLiteral("(\\-|\\+)?[0-9]*(\\.[0-9]+)?")));
-    return pattern.match(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).hasMatch();
+    return pattern->match(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).hasMatch();
 }
 
 bool equalsIgnoringAsciiCase(const std::string& text, const char* word) {

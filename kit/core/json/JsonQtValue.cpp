@@ -379,14 +379,15 @@ std::string JsonQtValue::toJsonString() const {
     return std::string();
 }
 
+// These two are never destroyed: tasks the module drains at exit or unload still read them.
 const JsonQtValue& JsonQtValue::nullValue() {
-    static const JsonQtValue value;
-    return value;
+    static const auto* value = new JsonQtValue;
+    return *value;
 }
 
 const JsonQtValue& JsonQtValue::nullView() {
-    static const JsonQtValue value{QJsonValue()};
-    return value;
+    static const auto* value = new JsonQtValue{QJsonValue()};
+    return *value;
 }
 
 }  // namespace pellora

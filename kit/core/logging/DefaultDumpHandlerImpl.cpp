@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/logging/DumpMasking.h"
+#include "core/logging/LoggedText.h"
 #include "core/logging/TaskLog.h"
 #include "core/util/Constants.h"
 #include "core/util/TextUtil.h"
@@ -47,7 +48,7 @@ ReqResDumper::Exchange withStoreSecretsMasked(const ReqResDumper::Exchange& exch
         maskAllQueryValues(line);
     }
     maskAllQueryValues(out.curlReport);
-    out.responseBody = storeErrorSummary(out.responseBody);
+    out.responseBody = maskStoreAnswer(out.responseBody);
     return out;
 }
 
@@ -95,7 +96,7 @@ void writeExchange(const ReqResDumper::Exchange& exchange, std::vector<std::stri
             section(lines, "res_headers:-{", maskSecrets(headers));
         }
         if (!request.downloadLimited && !isEmptyText(exchange.responseBody, true)) {
-            section(lines, "res_body:-{", maskSecrets(trim(exchange.responseBody)));
+            section(lines, "res_body:-{", loggedText(trim(exchange.responseBody)));
         }
     }
     lines.emplace_back("}-");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,12 +19,14 @@ constexpr char kMask = '#';
 constexpr size_t kVisibleSessionTail = 10;
 constexpr char kSessionHeaderName[] = "JOV-Sid";
 
-// Members and parameters whose values are credentials: passwords, tokens, session ids and keys,
-// the sign-in ticket ("ssid"), a link's share id ("sid"), a store's upload authorization.
-const char* const kSecretNames[] = {
-    "password", "jov_sid",      "access_token", "refresh_token", "mac_key",   "appkey",    "smscode",
-    "chkcode",  "secure_key",   "token",        "uptoken",       "signature", "secretkey", "secret_key",
-    "secret",   "sessiontoken", "accesskey",    "authorization", "ssid",      "sid",       "ticket"};
+// Members and parameters whose values are credentials: passwords, tokens, session ids and keys (a
+// session's "accessid" with its "secretkey"), the sign-in ticket ("ssid"), a link's share id ("sid"),
+// a store's upload authorization.
+const char* const kSecretNames[] = {"password",     "jov_sid",   "access_token",  "refresh_token", "mac_key",
+                                    "appkey",       "smscode",   "chkcode",       "secure_key",    "token",
+                                    "uptoken",      "signature", "secretkey",     "secret_key",    "secret",
+                                    "sessiontoken", "accesskey", "authorization", "ssid",          "sid",
+                                    "ticket",       "accessid"};
 
 // Query parameters only: an OAuth authorisation code. As a JSON member "code" is an answer's error
 // code, which the dump must keep.
@@ -31,6 +34,10 @@ const char* const kSecretQueryNames[] = {"code"};
 
 std::string lower(const std::string& text) {
     return toLowerRange(text, 0, static_cast<unsigned>(text.size()));
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 void maskRange(std::string& text, size_t begin, size_t end) {
@@ -120,11 +127,11 @@ bool findValue(const std::string& text, size_t i, bool escaped, ValueSpan& span)
     return true;
 }
 
-// Calls onMember(keyStart, span) for every member called name (ignoring case).
+// Calls onMember(keyStart, span) for every member called name (ignoring case), first to last, in one
+// pass over the text. onMember may change the value it is given, but nothing before or after it.
 template <typename OnMember>
 void forEachMember(std::string& text, const std::string& name, OnMember onMember) {
     const std::string lowerText = lower(text);
-    std::vector<std::pair<size_t, ValueSpan>> found;
     size_t at = 0;
     while ((at = lowerText.find(name, at)) != std::string::npos) {
         const size_t nameStart = at;
@@ -145,13 +152,9 @@ void forEachMember(std::string& text, const std::string& name, OnMember onMember
         }
         ValueSpan span;
         if (findValue(text, skipSpaces(text, i + 1), escaped, span)) {
-            found.emplace_back(escaped ? quote - 1 : quote, span);
+            onMember(escaped ? quote - 1 : quote, span);
             at = span.memberEnd;
         }
-    }
-    // Last first, so that the callback may erase text.
-    for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        onMember(it->first, it->second);
     }
 }
 
@@ -198,7 +201,10 @@ void maskQueryValues(std::string& text, const std::string& name) {
 }  // namespace
 
 bool containsNoCase(const std::string& needle, const std::string& haystack) {
-    return lower(haystack).find(lower(needle)) != std::string::npos;
+    // Compared in place: the haystack may be a whole answer.
+    const auto sameLetter = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), sameLetter) !=
+           haystack.end();
 }
 
 bool containsHttpDnsAppId(const std::string& text) {
@@ -232,13 +238,28 @@ std::string maskHeaderLine(const std::string& line, bool revealAccessId) {
 }
 
 void removePasswordField(std::string& text) {
-    forEachMember(text, "password", [&text](size_t keyStart, const ValueSpan& span) {
-        text.erase(keyStart, span.memberEnd - keyStart);
+    // The text is copied once without the members, rather than erased member by member, which would
+    // move the rest of a long text once per member.
+    std::string kept;
+    size_t from = 0;
+    bool found = false;
+    forEachMember(text, "password", [&](size_t keyStart, const ValueSpan& span) {
+        if (!found) {
+            kept.reserve(text.size());
+            found = true;
+        }
+        kept.append(text, from, std::max(keyStart, from) - from);
+        from = std::max(span.memberEnd, from);
     });
+    if (!found) {
+        return;
+    }
+    kept.append(text, from, std::string::npos);
+    text.swap(kept);
 }
 
 void maskSessionPaths(std::string& text) {
-    static const std::string kSessionPath = "/api/session/";
+    constexpr std::string_view kSessionPath = "/api/session/";
     const std::string lowerText = lower(text);
     size_t at = 0;
     while ((at = lowerText.find(kSessionPath, at)) != std::string::npos) {
@@ -258,7 +279,7 @@ void maskSessionPaths(std::string& text) {
 }
 
 void maskRedirectPaths(std::string& text) {
-    static const std::string kRedirect = "/api/users/redirect/";
+    constexpr std::string_view kRedirect = "/api/users/redirect/";
     const std::string lowerText = lower(text);
     size_t at = 0;
     while ((at = lowerText.find(kRedirect, at)) != std::string::npos) {
@@ -270,8 +291,8 @@ void maskRedirectPaths(std::string& text) {
 }
 
 void maskSharePaths(std::string& text) {
-    static const std::string kLinks = "/api/v3/links/";
-    static const std::string kPublicInfo = "/public_info";
+    constexpr std::string_view kLinks = "/api/v3/links/";
+    constexpr std::string_view kPublicInfo = "/public_info";
     const std::string lowerText = lower(text);
     size_t at = 0;
     while ((at = lowerText.find(kLinks, at)) != std::string::npos) {
@@ -348,6 +369,12 @@ std::string maskSecrets(const std::string& text) {
     std::string out = text;
     removePasswordField(out);
     maskSecretValues(out);
+    return out;
+}
+
+std::string maskStoreAnswer(const std::string& text) {
+    std::string out = maskSecrets(storeErrorSummary(text));
+    maskAllQueryValues(out);
     return out;
 }
 

@@ -44,5 +44,9 @@ void maskAllQueryValues(std::string& text);
 std::string storeErrorSummary(const std::string& body);
 // removePasswordField, then maskSecretValues, on a copy.
 std::string maskSecrets(const std::string& text);
+// What may be shown of an object store's answer, in a dump and in a failure that reaches the
+// caller: storeErrorSummary, then maskSecrets, then maskAllQueryValues (a store's text may quote
+// the signed URL).
+std::string maskStoreAnswer(const std::string& text);
 
 }  // namespace pellora

@@ -15,8 +15,9 @@ namespace pellora {
 namespace {
 
 bool isHive(const QString& part) {
-    static const QStringList shortNames = {"HKCU", "HKLM", "HKCR", "HKU", "HKCC"};
-    return part.startsWith("HKEY_", Qt::CaseInsensitive) || shortNames.contains(part, Qt::CaseInsensitive);
+    // Never destroyed: tasks the module drains at exit or unload still read it.
+    static const auto* shortNames = new QStringList{"HKCU", "HKLM", "HKCR", "HKU", "HKCC"};
+    return part.startsWith("HKEY_", Qt::CaseInsensitive) || shortNames->contains(part, Qt::CaseInsensitive);
 }
 
 // The settings key of a value: exact when present, else the first key that differs only in case.

@@ -1,6 +1,8 @@
 #include "core/retry/ApiRequestRetryExec.h"
 
+#include "core/logging/DumpMasking.h"
 #include "core/transport/HttpResponse.h"
+#include "core/transport/NimbException.h"
 #include "core/transport/Request.h"
 #include "core/transport/ResponseCheck.h"
 
@@ -15,9 +17,17 @@ ApiRequestRetryExec::ApiRequestRetryExec(ICancelRooter* cancelSource) : RetryExe
 ApiRequestRetryExec::~ApiRequestRetryExec() = default;
 
 void ApiRequestRetryExec::doExecute(HttpResponse& out, Request& request, JsonQtDocument& json) {
-    HttpResponse response = request.perform();
-    checkResponse(response, json);
-    out = std::move(response);
+    try {
+        HttpResponse response = request.perform();
+        checkResponse(response, json);
+        out = std::move(response);
+    } catch (NimbException& error) {
+        // A store's error answer may echo what was signed; the caller sees what the log shows.
+        if (request.getInfo().secretQuery) {
+            error.maskTexts(&maskStoreAnswer);
+        }
+        throw;
+    }
 }
 
 }  // namespace pellora

@@ -18,8 +18,9 @@ public:
 }  // namespace
 
 IResolverOverrides& processResolverOverrides() {
-    static ProcessResolverOverrides overrides;
-    return overrides;
+    // Never destroyed: tasks the module drains at exit or unload still read it.
+    static auto* overrides = new ProcessResolverOverrides;
+    return *overrides;
 }
 
 }  // namespace pellora

@@ -3,8 +3,9 @@
 namespace pellora {
 
 DefCancelRooter& DefCancelRooter::instance() {
-    static DefCancelRooter rooter;
-    return rooter;
+    // Never destroyed: tasks the module drains at exit or unload still read it.
+    static auto* rooter = new DefCancelRooter;
+    return *rooter;
 }
 
 }  // namespace pellora

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "core/logging/DumpMasking.h"
+#include "core/logging/LoggedText.h"
 #include "core/logging/TaskLog.h"
 #include "core/task/TaskType.h"
 #include "core/transport/NimbException.h"
@@ -59,7 +60,7 @@ void NimbTaskEcho::onCancel() {
 
 void NimbTaskEcho::onFail(const std::string& result, const std::string& message) {
     log("on task fail:-{", kLogFailure);
-    log("result:" + orUnknown(maskSecrets(result)) + ", message: " + orUnknown(maskSecrets(message)),
+    log("result:" + orUnknown(maskSecrets(result)) + ", message: " + orUnknown(loggedText(message)),
         kLogInfo);
     log("}-", kLogInfo);
 }
@@ -72,7 +73,7 @@ void NimbTaskEcho::onException(const NimbException& exception, int collectFlags)
         log("on task exception:-{", kLogFailure);
         log("code: " + toString(exception.getCode()) +
                 ", result:" + orUnknown(maskSecrets(toString(exception.getResult()))) +
-                ", message: " + orUnknown(maskSecrets(exception.getMessage())),
+                ", message: " + orUnknown(loggedText(exception.getMessage())),
             kLogInfo);
         log("}-", kLogInfo);
     }

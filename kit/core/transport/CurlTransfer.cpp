@@ -55,6 +55,23 @@ bool urlHostAndPort(const std::string& url, std::string& host, std::string& port
     return true;
 }
 
+// The scheme libcurl reads from url, or guesses as it does for a URL without one; "" when it
+// cannot read the URL.
+std::string urlScheme(const std::string& url) {
+    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
+                                CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return std::string();
+    }
+    char* scheme = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || scheme == nullptr) {
+        return std::string();
+    }
+    std::unique_ptr<char, CurlTextDeleter> owner(scheme);
+    const std::string text = scheme;
+    return toLowerRange(text, 0, static_cast<unsigned>(text.size()));
+}
+
 // Whether every byte of url is printable ASCII other than the blank: libcurl refuses any other in
 // a URL, wherever it stands.
 bool isPlainUrl(const std::string& url) {
@@ -191,6 +208,15 @@ void CurlTransfer::setLowSpeedLimit(long bytesPerSecond, long seconds) {
     lowSpeedSeconds_ = seconds;
 }
 
+bool CurlTransfer::speaksSchemeOf(const std::string& url, std::string& scheme) {
+    // The usual case needs no parsing.
+    if (equalsNoCaseAt(url, 0, "https://") || equalsNoCaseAt(url, 0, "http://")) {
+        return true;
+    }
+    scheme = urlScheme(url);
+    return scheme.empty() || scheme == "http" || scheme == "https";
+}
+
 bool CurlTransfer::carriesCredentials() const {
     return headers_.any([](const char* line) {
         const char* colon = std::strchr(line, ':');
@@ -294,7 +320,7 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle, Exchange
         PELLORA_SETOPT(handle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes_);
         PELLORA_SETOPT(handle, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds_);
     }
-    CURLcode code = applyRedirectLimits(handle);
+    CURLcode code = applyProtocolRules(handle);
     if (code != CURLE_OK) {
         return code;
     }
@@ -388,7 +414,11 @@ int CurlTransfer::setupAndPerform(HttpResponse& response, CURL* handle, Exchange
     return result;
 }
 
-CURLcode CurlTransfer::applyRedirectLimits(CURL* handle) {
+CURLcode CurlTransfer::applyProtocolRules(CURL* handle) {
+    // The URL comes from services and stores: in any other scheme libcurl would read or write a
+    // local file or hand the path to another protocol's server. Request refuses such a URL before it
+    // performs; libcurl refuses it too (CURLE_UNSUPPORTED_PROTOCOL) before it connects.
+    PELLORA_SETOPT(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     PELLORA_SETOPT(handle, CURLOPT_FOLLOWLOCATION, followLocation_ ? 1L : 0L);
     if (!followLocation_) {
         return CURLE_OK;

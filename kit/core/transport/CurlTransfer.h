@@ -94,6 +94,11 @@ public:
 
     // At most this many redirects in a followed exchange.
     static constexpr long kMaxRedirects = 5;
+    // The only protocols an exchange speaks, its first URL and every redirect alike.
+    static constexpr const char* kAllowedProtocols = "http,https";
+    // Whether url is one of them, in the scheme libcurl would read (or guess) from it; false with
+    // that scheme in lower case otherwise. A URL libcurl cannot read is left to libcurl to refuse.
+    static bool speaksSchemeOf(const std::string& url, std::string& scheme);
     // True when a header line names a credential of the service (HeaderNames.h).
     bool carriesCredentials() const;
     // Where the last answer redirects to, as libcurl resolved its Location; "" when nowhere.
@@ -130,7 +135,8 @@ private:
     CURLcode applyMethod(CURL* handle);
     CURLcode applyBody(CURL* handle);
     CURLcode applyConnectAddress(CURL* handle, Exchange& exchange);
-    CURLcode applyRedirectLimits(CURL* handle);
+    // The protocols the URL may use, and which redirects libcurl may follow.
+    CURLcode applyProtocolRules(CURL* handle);
     // Which of the options set only in some exchanges this one sets (see performPooled).
     unsigned long optionShape(const Exchange& exchange) const;
 

@@ -6,8 +6,17 @@ namespace pellora {
 
 NimbException::NimbException(const std::string& message, int code) : code_(code), message_(message) {}
 
+void NimbException::maskTexts(TextMask mask) {
+    message_ = mask(message_);
+}
+
 NimbResultException::NimbResultException(const std::string& result, const std::string& message, int code)
     : NimbException(message, code), result_(result) {}
+
+void NimbResultException::maskTexts(TextMask mask) {
+    NimbException::maskTexts(mask);
+    result_ = mask(result_);
+}
 
 bool NimbXmlException::isRetryable() const {
     return isNetworkAlive() && *getResult() == '\0';

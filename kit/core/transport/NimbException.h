@@ -26,6 +26,11 @@ public:
 
     const std::string& getMessage() const { return message_; }
 
+    using TextMask = std::string (*)(const std::string&);
+    // Passes the texts that reach onFailed (the message, and the result where there is one)
+    // through mask; everything else stays. For the texts of an answer that may echo credentials.
+    virtual void maskTexts(TextMask mask);
+
 private:
     int code_;
     std::string message_;
@@ -42,6 +47,7 @@ class NimbResultException : public NimbException {
 public:
     NimbResultException(const std::string& result, const std::string& message, int code);
     const char* getResult() const override { return result_.c_str(); }
+    void maskTexts(TextMask mask) override;
 
 private:
     std::string result_;

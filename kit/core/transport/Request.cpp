@@ -205,6 +205,13 @@ void Request::execute(HttpResponse& response) {
     transfer_.setLowSpeedLimit(limits.lowSpeedBytes, limits.lowSpeedSeconds);
     response.setMemoryLimit(static_cast<size_t>(limits.maxMemoryBody));
 
+    // Services and stores name the URLs: in another scheme libcurl would write a local file or hand
+    // the path to another protocol's server. No other address or proxy makes such a URL work.
+    std::string scheme;
+    if (!CurlTransfer::speaksSchemeOf(url_, scheme)) {
+        throw NimbException("Protocol \"" + scheme + "\" not allowed: only http and https are spoken");
+    }
+
     // Sending an empty body in place of a file that cannot be read would store an empty object.
     if (transfer_.getMethod() == kMethodPut && transfer_.isBodyFile()) {
         StdioFile file(transfer_.getBodyData());

@@ -93,6 +93,9 @@ public:
     std::string getMethodName() const;
     const RequestInfo& getInfo() const { return info_; }
 
+    // Each perform speaks http or https only: a URL in any other scheme throws NimbException
+    // ("Protocol \"scheme\" not allowed...") before anything is sent.
+    //
     // Body in memory. An answer body (or its inflated form) past the memory limit fails the exchange
     // with NimbException naming the limit.
     HttpResponse perform();

@@ -55,7 +55,8 @@ void checkMarkupAnswer(const HttpResponse& response) {
 void parseJsonAnswer(const HttpResponse& response, JsonQtDocument& json) {
     const bool success = response.isSuccess();
     const int status = response.getStatus();
-    static const std::string kEmptyObject = "{}";
+    // Never destroyed: tasks the module drains at exit or unload still read it.
+    static const std::string& kEmptyObject = *new std::string("{}");
     const std::string& answer = response.getBody();
     const std::string& body = success && (answer.empty() || answer == "null") ? kEmptyObject : answer;
     const bool readable = json.parse(body) || equalsNoCase(body, kQuotedOkAnswer) || isXmlAnswer(body);

@@ -24,6 +24,9 @@ namespace {
 constexpr int kWriteAttempts = 20;
 constexpr std::chrono::milliseconds kWriteRetryPause{10};
 constexpr int kDefaultBlockSize = 4096;
+// How often a stoppable read asks whether to stop: seldom enough to cost nothing beside the reads,
+// often enough that a stop is seen at once.
+constexpr int64_t kStopQueryBytes = 1024 * 1024;
 
 bool isDirectoryLocal(const std::string& localPath) {
     struct stat info {};
@@ -131,6 +134,11 @@ bool isDirectory(const std::wstring& path) {
 }
 
 bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallback& callback, void* context) {
+    return readFileInChunks(path, blockSize, callback, context, StopQuery());
+}
+
+bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallback& callback, void* context,
+                      const StopQuery& stop) {
     if (!callback) {
         throw std::bad_function_call();
     }
@@ -139,9 +147,20 @@ bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallbac
         return false;
     }
     std::vector<char> block(blockSize > 0 ? static_cast<size_t>(blockSize) : 0);
-    int n = 0;
-    while ((n = file.read(block.data(), blockSize)) > 0) {
+    int64_t sinceAsked = kStopQueryBytes;
+    for (;;) {
+        if (stop && sinceAsked >= kStopQueryBytes) {
+            if (stop()) {
+                return false;
+            }
+            sinceAsked = 0;
+        }
+        const int n = file.read(block.data(), blockSize);
+        if (n <= 0) {
+            break;
+        }
         callback(context, block.data(), n);
+        sinceAsked += n;
     }
     // A failed read must not pass for the end of the file (a digest of half a file).
     return std::ferror(file.getFile()) == 0;

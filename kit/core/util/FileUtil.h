@@ -37,10 +37,16 @@ bool isDirectory(const std::string& path);
 bool isDirectory(const std::wstring& path);
 
 using ChunkCallback = std::function<void(void* context, const char* data, int length)>;
+// Asked during a long loop over a file's bytes: true stops it (a cancel, the kit shutting down).
+using StopQuery = std::function<bool()>;
 // Calls callback for each block read; false when the file cannot be opened or a read fails.
 // An empty callback throws std::bad_function_call.
 bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallback& callback, void* context);
 bool readFileInChunks(const std::string& path, const ChunkCallback& callback, void* context);
+// The same, asking stop (when set) before the first block and about every megabyte after it:
+// false, with nothing more read, once it says true.
+bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallback& callback, void* context,
+                      const StopQuery& stop);
 
 // Deletes every file of the folder whose suffix (text after the last '.') is exactly suffix, then
 // removes the folder: the result of that removal.

@@ -18,7 +18,9 @@ public:
     std::string fullPathUtf8() const;
 
     // Renames; when the rename fails (another file system, for one) copies instead and leaves the
-    // source in place. True when the target holds the whole content.
+    // source in place. The copy is made beside the target and renamed over it, so the target is
+    // never left holding part of it. True when the target holds the whole content; false leaves the
+    // target as it was.
     bool renameTo(const LocalPath& target) const;
 
 private:

@@ -42,6 +42,28 @@ int writeFlags(FileOpenMode mode) {
     }
 }
 
+// A regular file opened for reading, else null. A FIFO would hold the open until a writer comes
+// and a device such as /dev/zero never ends, so neither is read: the path is looked at before it is
+// opened, and what was opened (without blocking) once more before a byte is read.
+FILE* openRegularFile(const std::string& path, const char* stdio) {
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat opened {};
+    FILE* file = nullptr;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || fcntl(fd, F_SETFL, 0) != 0 ||
+        (file = fdopen(fd, stdio)) == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
 }  // namespace
 
 StdioFile::StdioFile() = default;
@@ -69,6 +91,9 @@ bool StdioFile::open(FileOpenMode mode) {
         return false;
     }
     // Paths are UTF-8 and have no length limit worth a second, prefixed attempt here.
+    if (writeFlags(mode) < 0) {
+        return adopt(openRegularFile(path_, stdio));
+    }
     return adopt(std::fopen(path_.c_str(), stdio));
 }
 

@@ -27,7 +27,9 @@ public:
     void setPath(const std::string& path);
     const std::string& getPath() const { return path_; }
 
-    // False for an empty path, an unknown mode or a folder; true when already open.
+    // False for an empty path, an unknown mode or a folder, and in the reading mode for anything
+    // but a regular file (a FIFO, a device), which is then not opened for long enough to block or
+    // be read; true when already open.
     bool open(FileOpenMode mode);
     // Like open; a writing mode creates the file readable by its owner only (0600), whatever the
     // umask, and narrows an existing file to that too.

@@ -18,15 +18,25 @@ bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-void appendEncoded(unsigned char c, std::string& out) {
+void appendEscaped(unsigned char c, std::string& out) {
     static const char kHexDigits[] = "0123456789abcdef";
+    out += '%';
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 0x0F];
+}
+
+void appendEncoded(unsigned char c, std::string& out) {
     if (isUrlEscapedChar(c)) {
-        out += '%';
-        out += kHexDigits[c >> 4];
-        out += kHexDigits[c & 0x0F];
+        appendEscaped(c, out);
     } else {
         out += static_cast<char>(c);
     }
+}
+
+// '=' stays: base64 padding of enciphered ids and tickets; it neither ends a segment nor a value.
+bool isComponentChar(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '=';
 }
 
 }  // namespace
@@ -65,6 +75,20 @@ std::string urlEncode(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         appendEncoded(static_cast<unsigned char>(c), out);
+    }
+    return out;
+}
+
+std::string urlEncodeComponent(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isComponentChar(byte)) {
+            out += c;
+        } else {
+            appendEscaped(byte, out);
+        }
     }
     return out;
 }

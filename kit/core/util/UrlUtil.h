@@ -12,6 +12,10 @@ bool isUrlEscapedChar(unsigned char c);
 std::string urlEncode(const std::string& text);
 // Appends the encoding of the bytes before the first NUL.
 void urlEncodeTo(const char* text, std::string& out);
+// One path segment or query value that no server can split or reinterpret: every byte but ASCII
+// letters, digits, '-', '_' and '=' becomes '%' and two lower-case hex digits (so '.' too, and the
+// sub-delimiters that urlEncode keeps, such as ';' and ',').
+std::string urlEncodeComponent(const std::string& text);
 
 // The host of a URL: the first run of two or more dot-separated words of letters, digits, '_'
 // and '-' (the last word without '-'), the same text the pattern "((\w|-)+\.)+\w+" finds first.

@@ -28,9 +28,8 @@
 
 namespace pellora {
 
-// The cloud-document service's facade. The pointers it hands out belong to it: valid while it
-// lives, the same on every call, never deleted by the caller. A getter whose client this kit does
-// not offer yet returns null.
+// The cloud-document service's facade. The pointers it hands out belong to it: never null, valid
+// while it lives, the same on every call, never deleted by the caller.
 class INimbDovi {
 public:
     virtual ~INimbDovi() {}

@@ -80,8 +80,8 @@ TEST(AccountOptionalValuesTest, EmptyAndNullValuesAreLeftOutAndEverythingElseIsS
                                  null, null, none<std::string>());
          },
          "GET",
-         "/api/v3/oauth/url?keeponline=1&lt=applogin&utype=qq%26cb=https:%2f%2fevil%2eexample%2etest%2f%23"
-         "&cb=https:%2f%2fok%2eexample%2etest%2f%3fa=1",
+         "/api/v3/oauth/url?keeponline=1&lt=applogin&utype=qq%26cb=https%3a%2f%2fevil%2eexample%2etest%2f%23"
+         "&cb=https%3a%2f%2fok%2eexample%2etest%2f%3fa=1",
          ""},
         {"with_comes_from false is sent",
          [](HeldApis& a) { a.query.getUserInfo("u", false, none<UserInfo>()); }, "GET",
@@ -91,7 +91,7 @@ TEST(AccountOptionalValuesTest, EmptyAndNullValuesAreLeftOutAndEverythingElseIsS
          R"({"with_comes_from":true})"},
         {"checkBind: one '?' right after the path",
          [](HeldApis& a) { a.query.checkBind("email", "a@b", none<GetByPhoneEmail>()); }, "GET",
-         "/api/v3/bind/check?type=email&value=a@b", ""},
+         "/api/v3/bind/check?type=email&value=a%40b", ""},
         {"checkBind: an empty type is left out",
          [](HeldApis& a) { a.query.checkBind("", "138", none<GetByPhoneEmail>()); }, "GET",
          "/api/v3/bind/check?value=138", ""},

@@ -226,8 +226,8 @@ TEST_F(DoviRequestFormsTest, IdsSentAsTextAreNotConverted) {
               "PUT /api/v3/groups/0/members/31");
 }
 
-// A change aimed at an empty id would reach the collection above it; reads keep collapsing the
-// empty segment as they always did.
+// A change aimed at an empty id would reach the collection above it, and so would a read of an
+// empty id after another one.
 TEST_F(DoviRequestFormsTest, ChangesToAnEmptyIdAreRefusedBeforeAnythingIsSent) {
     const std::function<void(Clients&)> changes[] = {
         [this](Clients& c) { c.file.renameFile(kSession, "5", "", "n", file_); },
@@ -246,8 +246,8 @@ TEST_F(DoviRequestFormsTest, ChangesToAnEmptyIdAreRefusedBeforeAnythingIsSent) {
     for (const auto& change : changes) {
         EXPECT_EQ(run(change), "refused");
     }
-    EXPECT_EQ(run([this](Clients& c) { c.file.getFile(kSession, "5", "", file_); }),
-              "GET /api/v3/groups/5/files");
+    EXPECT_EQ(run([this](Clients& c) { c.file.getFile(kSession, "5", "", file_); }), "refused")
+        << "would read the group's files as one file";
 }
 
 TEST_F(DoviRequestFormsTest, OptionalValuesFollowOneRule) {
@@ -326,7 +326,7 @@ TEST_F(DoviRequestFormsTest, OptionalValuesFollowOneRule) {
              c.group.getGroupFiles(kSession, "5", "p q", &zero, nullptr, "m&n", "", "a,b", "x=1",
                                    std::weak_ptr<INimbCallback<std::vector<FileInfoV3>>>());
          },
-         "GET /api/v3/groups/5/files?parentid=p%20q&offset=0&orderby=m%26n&order=&exts=a,b&filter=x=1"},
+         "GET /api/v3/groups/5/files?parentid=p%20q&offset=0&orderby=m%26n&order=&exts=a%2cb&filter=x=1"},
         {"members without a role",
          [](Clients& c) {
              c.group.addMembers(kSession, "5", {}, nullptr,

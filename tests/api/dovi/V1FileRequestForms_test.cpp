@@ -106,8 +106,8 @@ TEST_F(V1FileFormsTest, ATipIdMustBeADecimalNumberOf64Bits) {
     }
 }
 
-// A change aimed at an empty id would reach the collection above it; reads keep collapsing the
-// empty segment.
+// A change aimed at an empty id would reach the collection above it; a read whose path goes on
+// after an empty id would take the next piece of the path for the id.
 TEST_F(V1FileFormsTest, ChangesToAnEmptyIdAreRefusedBeforeAnythingIsSent) {
     const FileCommitInfo commit{"n", "ab", "k", "", 1};
     BlockedCommitInfo blocked;
@@ -134,9 +134,14 @@ TEST_F(V1FileFormsTest, ChangesToAnEmptyIdAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(run([&](DoviFileApi& f) {
                   f.getFileMetadata(kSession, "", std::weak_ptr<INimbCallback<FileInfo>>());
               }),
-              "GET /api/files/metadata");
-    EXPECT_EQ(run([&](DoviFileApi& f) { f.getUnivDownloadInfoSync(kSession, true, "s3", ""); }),
-              "GET /api/files/download?store=s3&isblocks=1");
+              "refused");
+    EXPECT_EQ(run([&](DoviFileApi& f) { f.getUnivDownloadInfoSync(kSession, true, "s3", ""); }), "refused");
+    // Where the id ends the path, a read of an empty id reads the collection.
+    EXPECT_EQ(run([&](DoviFileApi& f) {
+                  f.listFiles(kSession, "", "", nullptr, nullptr, "", "",
+                              std::weak_ptr<INimbCallback<std::vector<FileInfo>>>());
+              }),
+              "GET /api/files");
 }
 
 TEST_F(V1FileFormsTest, OptionalValuesAndFlagsFollowOneRule) {

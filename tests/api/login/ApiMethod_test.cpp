@@ -67,9 +67,17 @@ TEST_F(ApiMethodTest, IdsBecomeOneEncodedPathSegment) {
         std::string id;
         const char* path;
     } cases[] = {
-        {"Ab9-_=", "/api/items/Ab9-_="}, {"a/b", "/api/items/a%2fb"},
-        {"..", "/api/items/%2e%2e"},     {"x?y=1#z", "/api/items/x%3fy=1%23z"},
-        {"a b%", "/api/items/a%20b%25"}, {"\xe6\x96\x87", "/api/items/%e6%96%87"},
+        {"Ab9-_=", "/api/items/Ab9-_="},
+        {"a/b", "/api/items/a%2fb"},
+        {"x?y=1#z", "/api/items/x%3fy=1%23z"},
+        {"a b%", "/api/items/a%20b%25"},
+        {"\xe6\x96\x87", "/api/items/%e6%96%87"},
+        // Path parameters, sub-delimiters and dots stay inside the segment too.
+        {"41;x", "/api/items/41%3bx"},
+        {"a,b:c@d", "/api/items/a%2cb%3ac%40d"},
+        {"!$'()*~", "/api/items/%21%24%27%28%29%2a%7e"},
+        {"...", "/api/items/%2e%2e%2e"},
+        {"a.b", "/api/items/a%2eb"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(urlOf([&](ApiMethod& call) { call.segment(c.id).path("/history"); }),
@@ -78,6 +86,25 @@ TEST_F(ApiMethodTest, IdsBecomeOneEncodedPathSegment) {
     }
     EXPECT_EQ(urlOf([](ApiMethod& call) { call.segment(-42LL); }),
               std::string(kDoviServer) + "/api/items/-42");
+}
+
+// Normalisation decodes %2e before it removes dot segments: "." and ".." would step through the
+// path whatever the request.
+TEST_F(ApiMethodTest, DotSegmentsAreRefusedAsIds) {
+    const std::function<void(ApiMethod&)> dots[] = {
+        [](ApiMethod& call) { call.segment(".."); },
+        [](ApiMethod& call) { call.segment("."); },
+        [](ApiMethod& call) { call.segment(std::string("..")).path("/history"); },
+        [](ApiMethod& call) { call.segmentPair("..", "12"); },
+        [](ApiMethod& call) { call.segmentPair("doc", "."); },
+    };
+    for (int method :
+         {SignReqBuilder::kGet, SignReqBuilder::kPut, SignReqBuilder::kPost, SignReqBuilder::kDelete}) {
+        for (const auto& fill : dots) {
+            EXPECT_THROW(urlOf(fill, method), NimbException) << "method " << method;
+        }
+    }
+    EXPECT_TRUE(api_.posts().empty());
 }
 
 TEST_F(ApiMethodTest, QueryValuesAreEncodedWhateverTheirType) {
@@ -99,6 +126,12 @@ TEST_F(ApiMethodTest, QueryValuesAreEncodedWhateverTheirType) {
          [](ApiMethod& call) { call.queryEvenEmpty("q", std::string()).query("n", 1); }, "?q=&n=1"},
         {"a member always sent is encoded too", [](ApiMethod& call) { call.queryEvenEmpty("q", "a b&c=d"); },
          "?q=a%20b%26c=d"},
+        {"separators some servers split at", [](ApiMethod& call) { call.query("q", std::string("1;x=2,3")); },
+         "?q=1%3bx=2%2c3"},
+        {"every other byte but the unreserved ones",
+         [](ApiMethod& call) { call.query("q", "a.b~c!d*e'f(g)h:i@j$k+l/m?n#o"); },
+         "?q=a%2eb%7ec%21d%2ae%27f%28g%29h%3ai%40j%24k%2bl%2fm%3fn%23o"},
+        {"an item id too", [](ApiMethod& call) { call.queryItemId("q", "d;1"); }, "?q=d%3b1"},
         {"numbers and flags in order",
          [&](ApiMethod& call) { call.query("a", -3LL).query("b", &number).query("c", 4L).query("d", true); },
          "?a=-3&b=7&c=4&d=true"},
@@ -122,9 +155,31 @@ TEST_F(ApiMethodTest, WritesToAnEmptyIdAreRefusedBeforeAnythingIsBuilt) {
     }
     EXPECT_TRUE(api_.posts().empty());
     EXPECT_EQ(callback_.use_count(), 1) << "no adapter keeps the callback";
-    // A read of an empty id reads the collection, as it always did.
-    EXPECT_EQ(urlOf([](ApiMethod& call) { call.segment(std::string()); }),
-              std::string(kDoviServer) + "/api/items");
+    // A read of an empty id that ends the path reads the collection, as it always did.
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.segment(std::string()).query("n", 1); }),
+              std::string(kDoviServer) + "/api/items?n=1");
+}
+
+// A read whose path goes on after an empty id would take the next piece for the id
+// (/api/items/history), and an empty id after another one would read that item's list as one item.
+TEST_F(ApiMethodTest, ReadsOfAnEmptyIdThatIsNotTheCollectionAreRefused) {
+    const std::function<void(ApiMethod&)> reads[] = {
+        [](ApiMethod& call) { call.segment(std::string()).path("/history"); },
+        [](ApiMethod& call) { call.segment(static_cast<const char*>(nullptr)).path("/history"); },
+        [](ApiMethod& call) { call.segment("").segment("7"); },
+        [](ApiMethod& call) { call.segment("").segment(7LL); },
+        [](ApiMethod& call) { call.segment("5").path("/members").segment(""); },
+        [](ApiMethod& call) { call.segment(5LL).path("/members").segment(""); },
+        [](ApiMethod& call) { call.segmentPair("", "12").path("/download"); },
+        [](ApiMethod& call) { call.segmentPair("doc", "").path("/download"); },
+        [](ApiMethod& call) { call.segment("5").segmentPair("doc", ""); },
+    };
+    for (const auto& fill : reads) {
+        EXPECT_THROW(urlOf(fill), NimbException);
+    }
+    EXPECT_TRUE(api_.posts().empty());
+    EXPECT_EQ(urlOf([](ApiMethod& call) { call.segment("5").path("/members").segment("31"); }),
+              std::string(kDoviServer) + "/api/items/5/members/31");
 }
 
 // Lists joined into one value, two ids in one segment, and the id of the item a change applies to.
@@ -138,9 +193,9 @@ TEST_F(ApiMethodTest, JoinedListsPairedIdsAndItemIds) {
     } cases[] = {
         {"joined query", SignReqBuilder::kGet,
          [](ApiMethod& call) {
-             call.queryJoined("exts", {"doc", "x.ls", "a b"});
+             call.queryJoined("exts", {"doc", "x.ls", "a b", "c;d"});
          },
-         "?exts=doc,x%2els,a%20b"},
+         "?exts=doc,x%2els,a%20b,c%3bd"},
         {"empty joined query left out", SignReqBuilder::kGet,
          [&](ApiMethod& call) { call.queryJoined("exts", none).query("n", 1); }, "?n=1"},
         {"a list of one empty text left out", SignReqBuilder::kGet,
@@ -403,13 +458,24 @@ TEST_F(LoginFormsTest, DeleteSessionNamesTheEncipheredSessionAsOneSegment) {
 
     EXPECT_THROW(login_.deleteSession("", callback_), NimbException) << "would delete /api/session";
     EXPECT_EQ(login_.posts().size(), 1u);
+
+    // Every byte of the session id is enciphered, a zero byte and what follows it too.
+    const std::string withNul("sid\0tail", 8);
+    login_.deleteSession(withNul, callback_);
+    EXPECT_EQ(login_.lastPost().url, std::string(kAccountServer) + "/api/session/" +
+                                         test::StandInCipher::encipher(withNul, secret_));
+    EXPECT_NE(login_.lastPost().url,
+              std::string(kAccountServer) + "/api/session/" + test::StandInCipher::encipher("sid", secret_));
 }
 
 TEST_F(LoginFormsTest, SigninEnciphersThePasswordUnderTheApplicationSecret) {
     const struct {
         std::string account;
         std::string password;
-    } cases[] = {{"ann@pellora.test", "s3cret pass"}, {"", ""}, {"bo", "\xe5\xaf\x86\xe7\xa0\x81"}};
+    } cases[] = {{"ann@pellora.test", "s3cret pass"},
+                 {"", ""},
+                 {"bo", "\xe5\xaf\x86\xe7\xa0\x81"},
+                 {"cy", std::string("pass\0word", 9)}};
     for (const auto& c : cases) {
         login_.signin(c.account, c.password, std::weak_ptr<INimbCallback<Session>>());
         const auto post = login_.lastPost();

@@ -4,11 +4,14 @@
 
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/config/NimbConfig.h"
 #include "core/task/PoolThread.h"
+#include "core/task/TaskPoolRegistry.h"
+#include "support/FreshProcess.h"
 
 namespace pellora {
 namespace {
@@ -58,16 +61,32 @@ TEST(NimbModule, FirstReleaseShutsDownAndLaterOnesChangeNothing) {
     EXPECT_EQ(module->getConfig(), &NimbConfig::instance());
 }
 
+// Checked on a running kit whatever ran before: in a process of its own, where the module starts.
 TEST(NimbModule, ReleaseOnAKitPoolThreadRefusesAndKeepsTheKitRunning) {
-    INimbModule* module = GetNimbModule();
-    const bool onPoolThread = std::async(std::launch::async, [module] {
-                                  setKitPoolThread(true);
-                                  return module->release();
-                              }).get();
-    EXPECT_FALSE(onPoolThread);
-    // The refused call changed nothing: the host's release is still the one that shuts down.
-    EXPECT_TRUE(module->release());
-    EXPECT_TRUE(module->release());
+    test::expectInFreshProcess([]() -> std::string {
+        INimbModule* module = GetNimbModule();
+        if (TaskPoolRegistry::isStopped()) {
+            return "the kit did not start";
+        }
+        const bool onPoolThread = std::async(std::launch::async, [module] {
+                                      setKitPoolThread(true);
+                                      return module->release();
+                                  }).get();
+        if (onPoolThread) {
+            return "a release on a kit pool thread went through";
+        }
+        if (TaskPoolRegistry::isStopped()) {
+            return "the refused release stopped the task pools";
+        }
+        // The refused call changed nothing: the host's release is still the one that shuts down.
+        if (!module->release() || !TaskPoolRegistry::isStopped()) {
+            return "the host's release did not shut the kit down";
+        }
+        if (!module->release()) {
+            return "a second release did not report the kit as shut down";
+        }
+        return std::string();
+    });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "support/PeerProcess.h"
 #include "support/ShapeTable.h"
 #include "support/StandInService.h"
+#include "support/SuiteStart.h"
 #include "support/TestCa.h"
 
 namespace {
@@ -50,7 +52,10 @@ std::shared_ptr<pellora::test::VoidRecorder> done(Delivery& delivery) {
 // The stand-ins and the loaded kit, once per test process.
 class DoviEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { start_.run(startPeers); }
+
+    // Throws what did not start; every test then fails on it.
+    static void startPeers() {
         pellora::test::clearProxyEnvironment();
         folder_ = new QTemporaryDir();
         accountService_ = new StandInService();
@@ -74,13 +79,17 @@ protected:
 
         kit_ = new pellora::test::KitHost(PELLORA_LIBRARY_PATH);
         module_ = kit_->module();
-        ASSERT_NE(module_, nullptr) << kit_->failure();
+        if (module_ == nullptr) {
+            throw std::runtime_error("the kit did not load: " + kit_->failure());
+        }
         pellora::INimbConfig* config = kit_->start(folder_->filePath("work").toStdString());
         config->setLogLevel(0);
         config->setInfoCollectEnabled(false);
         kit_->setServers(accountService_->url(), documents_->url(), drive_->url());
         const pellora::test::KitSignin signin = kit_->signIn(kAccount, kPassword, std::chrono::seconds(20));
-        EXPECT_EQ(signin.outcome, "signed in");
+        if (signin.outcome != "signed in") {
+            throw std::runtime_error("the sign-in through the kit ended with: " + signin.outcome);
+        }
         session_ = new Session(signin.session);
     }
 
@@ -110,10 +119,12 @@ protected:
     }
 
     void SetUp() override {
+        ASSERT_TRUE(start_.started());
         documents_->clearRequests();
         drive_->clearRequests();
     }
 
+    inline static pellora::test::SuiteStart start_;
     static QTemporaryDir* folder_;
     static StandInService* accountService_;
     static StandInService* documents_;

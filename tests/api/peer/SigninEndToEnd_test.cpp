@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "support/PeerProcess.h"
 #include "support/StandInCipher.h"
 #include "support/StandInService.h"
+#include "support/SuiteStart.h"
 #include "support/TestCa.h"
 
 namespace {
@@ -107,7 +109,10 @@ private:
 // The stand-ins and the loaded kit, once per test process.
 class SigninEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { start_.run(startPeers); }
+
+    // Throws what did not start; every test then fails on it.
+    static void startPeers() {
         pellora::test::clearProxyEnvironment();
         folder_ = new QTemporaryDir();
         // The account host is 127.0.0.1; its address list holds two more addresses of this machine.
@@ -130,7 +135,9 @@ protected:
 
         kit_ = new pellora::test::KitHost(PELLORA_LIBRARY_PATH);
         module_ = kit_->module();
-        ASSERT_NE(module_, nullptr) << kit_->failure();
+        if (module_ == nullptr) {
+            throw std::runtime_error("the kit did not load: " + kit_->failure());
+        }
         workFolder_ = folder_->filePath("work").toStdString();
         pellora::INimbConfig* config = kit_->start(workFolder_);
         config->setLogLevel(0);
@@ -152,6 +159,7 @@ protected:
     }
 
     void SetUp() override {
+        ASSERT_TRUE(start_.started());
         service_->clearRequests();
         accepted_ = accounts_->acceptedSignins();
         refused_ = accounts_->refusedSignins();
@@ -194,6 +202,7 @@ protected:
                               : pellora::test::readTextFile(logs.front().filePath().toStdString());
     }
 
+    inline static pellora::test::SuiteStart start_;
     static QTemporaryDir* folder_;
     static StandInService* service_;
     static pellora::test::AccountStandIn* accounts_;

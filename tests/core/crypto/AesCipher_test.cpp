@@ -87,10 +87,18 @@ TEST(AesCipherTest, RoundTripsThroughAnIndependentDecrypt) {
     }
 }
 
-TEST(AesCipherTest, PlainEndsAtItsFirstNul) {
-    const std::string withNul("ab\0cd", 5);
-    EXPECT_EQ(aesEncryptBase64Url(withNul, "key"), aesEncryptBase64Url("ab", "key"));
-    EXPECT_EQ(decrypt(aesEncryptBase64Url(withNul, "key"), "key").plain, "ab");
+// A password or session id may hold a zero byte: the string form enciphers every byte of it, the
+// NUL-terminated form ends at the first.
+TEST(AesCipherTest, AStringKeepsItsZeroBytesATextEndsAtItsFirstNul) {
+    for (const std::string& withNul :
+         {std::string("ab\0cd", 5), std::string("\0", 1), std::string("0123456789abcde\0", 16) + "tail"}) {
+        const Decrypted back = decrypt(aesEncryptBase64Url(withNul, "key"), "key");
+        ASSERT_TRUE(back.ok);
+        EXPECT_EQ(back.plain, withNul);
+        EXPECT_EQ(back.cipherLength, (withNul.size() / 16 + 1) * 16);
+        EXPECT_EQ(decrypt(aesEncryptBase64Url(withNul.c_str(), "key"), "key").plain,
+                  withNul.substr(0, withNul.find('\0')));
+    }
 }
 
 TEST(AesCipherTest, NoPlainOrNoKeyGivesNothing) {

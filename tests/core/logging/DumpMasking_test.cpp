@@ -134,6 +134,9 @@ TEST(DumpMasking, SecretMembersAndQueryParametersAreMasked) {
         // a link's share id.
         {R"({"secretkey":"sk-1","ssid":"t-22","jov_sid":"j"})",
          R"({"secretkey":"####","ssid":"####","jov_sid":"#"})"},
+        {R"({"accessid":"AK-7","secretkey":"sk-1","userid":"u-1"})",
+         R"({"accessid":"####","secretkey":"####","userid":"u-1"})"},
+        {"https://h/x?accessid=AK-7&n=1", "https://h/x?accessid=####&n=1"},
         {R"({"accesskey":"AK","secretkey":"SK","sessiontoken":"ST","key":"a/b.txt"})",
          R"({"accesskey":"##","secretkey":"##","sessiontoken":"##","key":"a/b.txt"})"},
         {R"({"authorization":"UpToken a:b","secret_key":"s","secret":1,"ticket":"t"})",

@@ -59,6 +59,30 @@ TEST(UrlEncodeTest, EveryByteIsEitherKeptOrEscapedAndDecodesBack) {
     EXPECT_EQ(decoded.toStdString(), all);
 }
 
+// A segment or query value keeps only letters, digits, '-', '_' and '=' as they are.
+TEST(UrlEncodeTest, ComponentsKeepOnlyTheBytesNoServerSplitsAt) {
+    const std::string kept = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_=";
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        all += byte;
+        const std::string encoded = urlEncodeComponent(byte);
+        if (kept.find(static_cast<char>(b)) != std::string::npos) {
+            EXPECT_EQ(encoded, byte) << "byte " << b;
+        } else {
+            EXPECT_EQ(encoded.size(), 3u) << "byte " << b;
+            EXPECT_EQ(encoded[0], '%') << "byte " << b;
+            EXPECT_EQ(encoded.find_first_not_of("%0123456789abcdef"), std::string::npos) << encoded;
+        }
+    }
+    const std::string encoded = urlEncodeComponent(all);
+    const QByteArray decoded =
+        QByteArray::fromPercentEncoding(QByteArray(encoded.data(), static_cast<qsizetype>(encoded.size())));
+    EXPECT_EQ(decoded.toStdString(), all);
+    EXPECT_EQ(urlEncodeComponent("41;x,y:z"), "41%3bx%2cy%3az");
+    EXPECT_EQ(urlEncodeComponent("a.b~"), "a%2eb%7e");
+}
+
 TEST(UrlEncodeTest, UrlEncodeToAppendsUpToTheFirstNul) {
     std::string out = "q=";
     urlEncodeTo("a b\0c", out);

@@ -62,6 +62,7 @@ ca_bundle = /tmp/tls.pem
 [platform]
 registry_file = /tmp/registry.ini
 nft_program = /bin/false
+opener_program = /opt/desktop/open
 )"));
     const DetectSettings settings = DetectSettings::load(path);
     EXPECT_TRUE(settings.loaded);
@@ -102,6 +103,7 @@ nft_program = /bin/false
     EXPECT_EQ(settings.tlsCaBundle, "/tmp/tls.pem");
     EXPECT_EQ(settings.platform.registryFile, "/tmp/registry.ini");
     EXPECT_EQ(settings.platform.nftProgram, "/bin/false");
+    EXPECT_EQ(settings.platform.openerProgram, "/opt/desktop/open");
     const PlatformServices::Options options = settings.platformOptions();
     EXPECT_EQ(options.registryFile, "/tmp/registry.ini");
     EXPECT_EQ(options.nftProgram, "/bin/false");
@@ -126,6 +128,7 @@ TEST(DetectSettings, MissingOrUnusableValuesKeepTheirDefaults) {
         EXPECT_EQ(settings.waits.cloudServiceMs, 2000);
         EXPECT_EQ(settings.waits.cloudServiceTries, 3);
         EXPECT_EQ(settings.platform.nftProgram, "/usr/sbin/nft");
+        EXPECT_EQ(settings.platform.openerProgram, "/usr/bin/xdg-open");
         EXPECT_TRUE(settings.probes.cloudHosts.isEmpty());
     }
     EXPECT_FALSE(DetectSettings::load(folder.filePath("none")).loaded);

@@ -241,6 +241,7 @@ TEST(OfficeEnvironmentCheck, CloudServiceStartEndsTheStep) {
               QStringList({"send_cloud_service_process_detect_failed", u("云服务进程不能正常启动")}));
 }
 
+// The value is normalised before it is cut, so that "//", "." and ".." name what they mean.
 TEST(OfficeRegistry, InstallFolderParentIsCutAtTheLastSlash) {
     QTemporaryDir folder;
     RegistryStore store(folder.filePath("registry.ini"));
@@ -251,8 +252,13 @@ TEST(OfficeRegistry, InstallFolderParentIsCutAtTheLastSlash) {
         QString parent;
     } cases[] = {
         {"/opt/jov/office6", "6", "/opt/jov"},
-        {"/opt/jov/office6/", "6", "/opt/jov/office6"},
+        {"/opt/jov/office6/", "6", "/opt/jov"},
+        {"/opt/./jov//office6", "6", "/opt/jov"},
+        {"/opt/jov/bin/../office6", "6", "/opt/jov"},
+        {"/tmp/../jov", "6", ""},
+        {"//jov", "6", ""},
         {"office6", "6", "office6"},
+        {"office/../office6", "6", "office6"},
         {"/opt/jov/office6", "", ""},
         {"", "6", ""},
     };

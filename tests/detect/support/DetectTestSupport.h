@@ -70,7 +70,12 @@ public:
         opened << url;
         return true;
     }
+    bool openAsWritten(const QString& address) override {
+        launched << address;
+        return true;
+    }
     QList<QUrl> opened;
+    QStringList launched;
 };
 
 }  // namespace pellora::detect::test

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QUuid>
@@ -110,8 +111,14 @@ LaunchingOpener::LaunchingOpener(const QString& folder, const QByteArray& mark, 
 
 bool LaunchingOpener::open(const QUrl& url) {
     opened << url;
-    if (url.scheme() != "ubrdovi") {
-        return true;
+    return true;
+}
+
+bool LaunchingOpener::openAsWritten(const QString& address) {
+    launched << address;
+    // What the office suite's launcher reads; it starts nothing for another text.
+    if (address != QLatin1String("ubrdovi://type=openWebsite&jsStr=logintype:select|loginSrc:pellora")) {
+        return false;
     }
     QStringList arguments;
     switch (service) {
@@ -133,6 +140,40 @@ bool LaunchingOpener::open(const QUrl& url) {
 }
 
 // --- The world ---------------------------------------------------------------------------------
+
+void DetectWorld::serveDesktopOpener() {
+    QDir().mkpath(path("desktop"));
+    const QString program = path("desktop/xdg-open");
+    if (!QFile::exists(program)) {
+        QFile::copy(DETECT_TEST_OPENER, program);
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    set("platform/opener_program", program);
+    if (openerSocket_) {
+        return;
+    }
+    openerSocket_ = std::make_unique<QLocalServer>();
+    openerSocket_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!openerSocket_->listen(program + ".socket")) {
+        throw std::runtime_error("the desktop opener's socket: " +
+                                 openerSocket_->errorString().toStdString());
+    }
+    QObject::connect(openerSocket_.get(), &QLocalServer::newConnection, [this] {
+        while (QLocalSocket* connection = openerSocket_->nextPendingConnection()) {
+            const auto answer = [this, connection] {
+                if (!connection->canReadLine()) {
+                    return;
+                }
+                const QString address = QString::fromUtf8(connection->readLine()).chopped(1);
+                connection->write(opener_->openAsWritten(address) ? "ok\n" : "refused\n");
+                connection->disconnectFromServer();
+            };
+            QObject::connect(connection, &QLocalSocket::readyRead, connection, answer);
+            QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+            answer();
+        }
+    });
+}
 
 const QDateTime DetectWorld::kNetworkTime = QDateTime(QDate(2024, 5, 1), QTime(10, 15, 0), Qt::UTC);
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QLocalServer>
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
@@ -75,9 +76,10 @@ private:
     mutable int looks_ = 0;
 };
 
-// Records every address it is asked to open. The launcher's address starts a stand-in of the
-// cloud service (a child program under the office suite's install folder) that holds the
-// running mark at once, after the next look for it, or never; or the opening fails.
+// Records every address it is asked to open. The office suite's launcher address, in the one
+// form the suite's launcher reads, starts a stand-in of the cloud service (a child program under
+// the office suite's install folder) that holds the running mark at once, after the next look for
+// it, or never; or the opening fails. Any other program address starts nothing.
 class LaunchingOpener : public IUrlOpener {
 public:
     enum class Service { OpenFails, Never, AtOnce, AfterNextLook };
@@ -85,9 +87,13 @@ public:
     LaunchingOpener(const QString& folder, const QByteArray& mark, CountingMark& looks);
 
     bool open(const QUrl& url) override;
+    bool openAsWritten(const QString& address) override;
 
     Service service = Service::AtOnce;
+    // Web pages.
     QList<QUrl> opened;
+    // Program addresses, as received.
+    QStringList launched;
     std::vector<std::unique_ptr<ChildProgram>> services;
 
 private:
@@ -162,6 +168,11 @@ public:
 
     Controller::Options options();
 
+    // For a driver in a process of its own: the desktop's opener program becomes a stand-in that
+    // hands the address it receives, through a socket beside it, to opener() in this process
+    // (answered in this thread's event loop). The settings name the program.
+    void serveDesktopOpener();
+
     // The detect log's lines without their time stamps; an empty line stays empty.
     QStringList logLines() const;
 
@@ -177,6 +188,7 @@ private:
     std::shared_ptr<CountingMark> mark_;
     QByteArray markName_;
     std::shared_ptr<LaunchingOpener> opener_;
+    std::unique_ptr<QLocalServer> openerSocket_;
     std::vector<std::unique_ptr<ChildProgram>> programs_;
 };
 

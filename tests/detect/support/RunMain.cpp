@@ -1,12 +1,15 @@
 // Runs one detection on the diagnosis program's engine and prints the run's detect log. Without a
 // window, what the window would do between the signals (asking for the repairs and the success
 // feedback) a stand-in does; with --window the real window does it, its start button is pressed
-// as a user would, and the result page's grab is saved as a PNG whose path follows the log. Pages
-// and the launcher's address are printed, not opened. The settings are the program's
-// (PELLORA_DETECT_CONFIG, else pellora-detect.ini beside this program); the machine's clock is only
-// read unless --may-set-clock is given.
+// as a user would, and the result page's status line and the path of its grab, saved as a PNG,
+// follow the log. Pages are printed, not opened; the launcher's address is printed and handed, as
+// the program does, to the desktop's opener program of the settings (the loopback world's
+// stand-in, in run.sh). The settings are the program's (PELLORA_DETECT_CONFIG, else
+// pellora-detect.ini beside this program); the machine's clock is only read unless
+// --may-set-clock is given; --cloud-service-mark names the running mark the cloud service holds,
+// where it is not the office suite's own.
 //
-//   pellora-detect-run [--may-set-clock] [--signals | --window[=FILE.png]]
+//   pellora-detect-run [--may-set-clock] [--cloud-service-mark=NAME] [--signals | --window[=FILE.png]]
 //
 // The window goes to the display of the Qt platform (QT_QPA_PLATFORM=offscreen without one); the
 // grab goes to FILE.png, else pellora-detect-result.png in the current folder.
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -28,6 +32,7 @@
 #include "WindowRun.h"
 #include "engine/Controller.h"
 #include "platform/IUrlOpener.h"
+#include "ui/DesktopUrlOpener.h"
 #include "ui/MainWindow2.h"
 
 using namespace pellora::detect;
@@ -42,10 +47,20 @@ constexpr int kRunLimitMs = 300000;
 
 class PrintingOpener : public IUrlOpener {
 public:
+    explicit PrintingOpener(const QString& openerProgram)
+        : desktop_({QString::fromLatin1(Controller::kLauncherUrl)}, openerProgram) {}
+
     bool open(const QUrl& url) override {
         std::fprintf(stderr, "open: %s\n", url.toString().toUtf8().constData());
         return true;
     }
+    bool openAsWritten(const QString& address) override {
+        std::fprintf(stderr, "open: %s\n", address.toUtf8().constData());
+        return desktop_.openAsWritten(address);
+    }
+
+private:
+    DesktopUrlOpener desktop_;
 };
 
 // The machine's clock, read but never set.
@@ -59,6 +74,17 @@ public:
 private:
     std::shared_ptr<ISystemClock> clock_;
 };
+
+// The value of "--NAME=VALUE"; empty without the option.
+QString optionValue(const QStringList& arguments, const QString& name) {
+    const QString prefix = "--" + name + "=";
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(prefix)) {
+            return argument.mid(prefix.size());
+        }
+    }
+    return {};
+}
 
 // "--window" or "--window=FILE": the screenshot's path; empty without the option.
 QString windowScreenshot(int argc, char** argv) {
@@ -104,9 +130,13 @@ int runWithWindow(Controller& controller, const DetectSettings& settings, std::s
     window.attach(controller);
     test::WindowRun run(controller, window);
     QImage result;
-    run.atStage = [&result](const QString& stage, const QImage& grab) {
+    QString status;
+    run.atStage = [&](const QString& stage, const QImage& grab) {
         if (stage == QLatin1String("result")) {
             result = grab;
+            if (const auto* label = window.findChild<QLabel*>(QStringLiteral("diagnosisStatusLabel"))) {
+                status = label->text();
+            }
         }
     };
     if (!run.run(kRunLimitMs)) {
@@ -118,7 +148,7 @@ int runWithWindow(Controller& controller, const DetectSettings& settings, std::s
         std::fprintf(stderr, "cannot save the result page as %s\n", qPrintable(path));
         return kProblem;
     }
-    afterLog = "result page: " + QFile::encodeName(path) + "\n";
+    afterLog = "result: " + status.toUtf8() + "\nresult page: " + QFile::encodeName(path) + "\n";
     return kEnded;
 }
 
@@ -138,8 +168,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
         QLoggingCategory::setFilterRules("pellora.detect.debug=false\npellora.detect.info=false");
     }
-    auto opener = std::make_shared<PrintingOpener>();
-    Controller::Options options = Controller::Options::forThisMachine(opener, {});
+    Controller::Options options = Controller::Options::forThisMachine(nullptr, {});
+    auto opener = std::make_shared<PrintingOpener>(options.settings.platform.openerProgram);
+    options.opener = opener;
+    if (const QString mark = optionValue(arguments, "cloud-service-mark"); !mark.isEmpty()) {
+        options.cloudServiceMark = mark.toUtf8();
+    }
     if (!arguments.contains("--may-set-clock")) {
         options.platform.clock = std::make_shared<ReadOnlyClock>(options.platform.clock);
     }

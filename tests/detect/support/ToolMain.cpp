@@ -1,7 +1,12 @@
 // What the permission tests run as an unprivileged user (root passes every permission check):
 //
 //   detect-check-tool dir-usable FOLDER   prints "exists readable writable usable" as 0 or 1
-//   detect-check-tool firewall [NFT]      prints the three profile states and the check's report
+//   detect-check-tool firewall [--nft=PROGRAM] [--root=FOLDER] [--systemctl=PROGRAM]
+//                     [--firewall-cmd=PROGRAM]
+//                                         prints the three profile states and the check's report,
+//                                         read from this machine's sources or the ones given
+//   detect-check-tool windows             prints the processes of the session's windows, or
+//                                         "unreadable"
 //   detect-check-tool clock               prints whether the clock may be set and was set
 //   detect-check-tool clean-plugins DATA FOLDER
 //                                         deletes the plug-in folders of FOLDER, a pool inside the
@@ -14,8 +19,9 @@
 #include "engine/FileProbes.h"
 #include "engine/FirewallCheck.h"
 #include "engine/PluginFolders.h"
-#include "platform/NftablesFirewall.h"
+#include "platform/LinuxFirewall.h"
 #include "platform/SystemClock.h"
+#include "platform/XcbWindowList.h"
 
 using namespace pellora::detect;
 
@@ -32,11 +38,36 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "firewall") {
-        NftablesFirewall firewall(arguments.value(2, NftablesFirewall::kDefaultProgram));
+        LinuxFirewall::Sources sources;
+        const std::pair<const char*, QString*> options[] = {{"--nft=", &sources.nftProgram},
+                                                            {"--root=", &sources.rootFolder},
+                                                            {"--systemctl=", &sources.systemctlProgram},
+                                                            {"--firewall-cmd=", &sources.firewallCmdProgram}};
+        for (const QString& argument : arguments.mid(2)) {
+            for (const auto& [prefix, value] : options) {
+                if (argument.startsWith(QLatin1String(prefix))) {
+                    *value = argument.mid(int(qstrlen(prefix)));
+                }
+            }
+        }
+        LinuxFirewall firewall(sources);
         out << firewall.profileState(FirewallProfile::Public) << ' '
             << firewall.profileState(FirewallProfile::Private) << ' '
             << firewall.profileState(FirewallProfile::Domain) << '\n';
         out << FirewallCheck::detectFirewall(firewall).describe().join('|') << '\n';
+        return 0;
+    }
+    if (command == "windows") {
+        const std::optional<std::vector<qint64>> pids = XcbWindowList().visibleWindowProcesses();
+        if (!pids) {
+            out << "unreadable\n";
+            return 0;
+        }
+        QStringList listed;
+        for (const qint64 pid : *pids) {
+            listed << QString::number(pid);
+        }
+        out << listed.join(' ') << '\n';
         return 0;
     }
     if (command == "clock") {

@@ -99,6 +99,9 @@ std::vector<Placed> formTable() {
          {"noProblemChildIcon", "successRepairChildIcon", "manualRepairChildIcon", "noRepairChildIcon"}) {
         table.push_back({QString::fromLatin1(icon), {}, {10, 10, 16, 16}, ""});
     }
+    // The repaired list's lines each have an icon of their own.
+    table.push_back({"successRepairChildIcon2", "successRepairChildWidget", {10, 30, 16, 16}, ""});
+    table.push_back({"successRepairChildIcon3", "successRepairChildWidget", {10, 50, 16, 16}, ""});
     return table;
 }
 

@@ -259,6 +259,23 @@ const ScriptedRun kRuns[] = {
      {"云服务未能启动"},
      {{"successRepairWidget", {0, 90, 261, 70}}, {"noRepairWidget", {0, 160, 261, 61}}},
      {}},
+    // Repairs that worked and one that failed, each line with its own icon.
+    {"SomeRepairsFailed",
+     script({"local_network_detect_success", "jov_cloud_service_hosts_cannot_connect",
+             "jov_cloud_service_hosts_detect_end", "pellora_login_detect_success",
+             "system_environment_detect_end", "update_proxy_detect_failed",
+             "cloud_service_process_detect_failed", "jov_environment_detect_end"}),
+     {true, false, true},
+     {false, false, true},
+     "修复结束",
+     "whiteSuccess24px",
+     {QStringList{}, {"无法连通Jov云服务"}, {}, {"设置了升级代理", "云服务未能启动"}},
+     {"success16px", "warning16px", "success16px", "warning16px"},
+     {"Jov网络修复完成", "云服务进程启动修复失败", "升级代理修复完成"},
+     {"云服务网络异常"},
+     {"无法连通Jov云服务", "云服务未能启动"},
+     {{"successRepairWidget", {0, 90, 261, 110}}, {"manualRepairWidget", {0, 200, 261, 71}}},
+     {{"manualRepairButton1", kNetworkHelp}}},
     // Nothing left that the program could list: only the manual entry.
     {"FirewallOnly",
      script({"local_network_detect_success", "jov_cloud_service_hosts_detect_end",
@@ -389,8 +406,16 @@ TEST_P(MainWindow2RunTest, ShowsWhatTheRunFound) {
     if (!run.unrepaired.isEmpty()) {
         EXPECT_TRUE(shows("noRepairChildIcon", "warning16px"));
     }
-    if (!run.repaired.isEmpty()) {
-        EXPECT_TRUE(shows("successRepairChildIcon", "blueSuccess16px"));
+    // Beside each repair its outcome: the success icon, or the warning where the repair failed.
+    const char* repairIcons[] = {"successRepairChildIcon", "successRepairChildIcon2",
+                                 "successRepairChildIcon3"};
+    for (int k = 0; k < 3; ++k) {
+        if (k < run.repaired.size()) {
+            const bool failed = run.repaired[k].endsWith(QStringLiteral("失败"));
+            EXPECT_TRUE(shows(repairIcons[k], failed ? "warning16px" : "blueSuccess16px")) << repairIcons[k];
+        } else if (k > 0) {
+            EXPECT_TRUE(child<QLabel>(repairIcons[k])->pixmap().isNull()) << repairIcons[k];
+        }
     }
     EXPECT_FALSE(child<QPushButton>("restartButton")->icon().isNull());
     EXPECT_FALSE(child<QPushButton>("contactButton")->icon().isNull());
@@ -418,54 +443,124 @@ INSTANTIATE_TEST_SUITE_P(Runs, MainWindow2RunTest, ::testing::ValuesIn(kRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The start button counts up as the controller reports, through the repairs inside the window's
-// request, and the status line tells detection from repair.
+// request, and the status line tells detection from repair. Every event has its row, in each of
+// its forms: the runs between them report each finding both ways and each repair both ways.
 TEST_F(MainWindow2Test, ProgressFollowsTheEvents) {
     showWindow();
-    QStringList seen;
-    controller_.afterEvent = [this, &seen](const QString& event) {
-        seen << event + QStringLiteral(" ") + child<QPushButton>("startButton")->text() +
-                    QStringLiteral(" ") + child<QLabel>("diagnosisStatusLabel")->text();
-    };
-    controller_.repairs = {false, true, false};
-    play(kRuns[1].events);
-
     const QString diagnosing = QStringLiteral("正在诊断 ...");
     const QString repairing = QStringLiteral("正在尝试修复 ...");
-    const QString done = QStringLiteral("修复结束");
-    const std::vector<std::tuple<const char*, const char*, QString>> expected = {
-        {"start_detect_jov_process_exist(false)", "12%", diagnosing},
-        {"local_network_detect_failed", "23%", diagnosing},
-        {"jov_cloud_service_hosts_cannot_connect", "30%", diagnosing},
-        {"jov_cloud_service_hosts_cannot_connect", "30%", diagnosing},
-        {"jov_cloud_service_hosts_cannot_connect", "30%", diagnosing},
-        {"jov_cloud_service_hosts_detect_end", "40%", diagnosing},
-        {"pellora_login_detect_failed", "45%", diagnosing},
-        {"date_detect_failed", "50%", diagnosing},
-        {"virus_detect_failed", "55%", diagnosing},
-        {"firewall_detect_failed", "60%", diagnosing},
-        {"system_environment_detect_end", "65%", diagnosing},
-        {"update_proxy_detect_failed", "70%", diagnosing},
-        {"regedit_detect_failed", "75%", diagnosing},
-        {"regedit_detect_failed", "75%", diagnosing},
-        {"install_folder_detect_failed", "80%", diagnosing},
-        {"encrypt_detect_failed", "85%", diagnosing},
-        {"cloud_service_process_detect_failed", "90%", diagnosing},
-        {"jov_network_repair_success(false)", "20%", repairing},
-        {"jov_network_repair_end", "30%", repairing},
-        {"cloud_service_process_start_repair_success(true)", "30%", repairing},
-        {"cloud_service_process_start_repair_end", "65%", repairing},
-        {"update_proxy_repair_success(false)", "65%", repairing},
-        {"update_proxy_repair_end", "96%", done},
-        {"jov_environment_detect_end", "96%", done},
-        {"end_detect", "96%", done},
+    const QString repaired = QStringLiteral("修复结束");
+    const QString nothingFound = QStringLiteral("诊断完成");
+    const QString officeOpen = QStringLiteral("请关闭Jov进程后重试");
+    using Row = std::tuple<const char*, QString, QString>;
+    const struct {
+        const char* name;
+        QStringList events;
+        ScriptedController::Repairs repairs;
+        std::vector<Row> expected;
+    } runs[] = {
+        {"every problem",
+         kRuns[1].events,
+         {false, true, false},
+         {
+             {"start_detect_jov_process_exist(false)", "12%", diagnosing},
+             {"local_network_detect_failed", "23%", diagnosing},
+             {"jov_cloud_service_hosts_cannot_connect", "30%", diagnosing},
+             {"jov_cloud_service_hosts_cannot_connect", "30%", diagnosing},
+             {"jov_cloud_service_hosts_cannot_connect", "30%", diagnosing},
+             {"jov_cloud_service_hosts_detect_end", "40%", diagnosing},
+             {"pellora_login_detect_failed", "45%", diagnosing},
+             {"date_detect_failed", "50%", diagnosing},
+             {"virus_detect_failed", "55%", diagnosing},
+             {"firewall_detect_failed", "60%", diagnosing},
+             {"system_environment_detect_end", "65%", diagnosing},
+             {"update_proxy_detect_failed", "70%", diagnosing},
+             {"regedit_detect_failed", "75%", diagnosing},
+             {"regedit_detect_failed", "75%", diagnosing},
+             {"install_folder_detect_failed", "80%", diagnosing},
+             {"encrypt_detect_failed", "85%", diagnosing},
+             {"cloud_service_process_detect_failed", "90%", diagnosing},
+             {"jov_network_repair_success(false)", "20%", repairing},
+             {"jov_network_repair_end", "30%", repairing},
+             {"cloud_service_process_start_repair_success(true)", "30%", repairing},
+             {"cloud_service_process_start_repair_end", "65%", repairing},
+             {"update_proxy_repair_success(false)", "65%", repairing},
+             {"update_proxy_repair_end", "96%", repaired},
+             {"jov_environment_detect_end", "96%", repaired},
+             {"end_detect", "96%", repaired},
+         }},
+        {"nothing found",
+         kRuns[0].events,
+         {},
+         {
+             {"start_detect_jov_process_exist(false)", "12%", diagnosing},
+             {"local_network_detect_success", "23%", diagnosing},
+             {"jov_cloud_service_hosts_detect_end", "40%", diagnosing},
+             {"pellora_login_detect_success", "45%", diagnosing},
+             {"system_environment_detect_end", "65%", diagnosing},
+             {"jov_network_repair_end", "30%", repairing},
+             {"cloud_service_process_start_repair_end", "65%", repairing},
+             {"update_proxy_repair_end", "96%", nothingFound},
+             {"jov_environment_detect_end", "96%", nothingFound},
+             {"end_detect", "96%", nothingFound},
+         }},
+        {"repairs the other way",
+         script({"local_network_detect_success", "jov_cloud_service_hosts_detect_end",
+                 "pellora_login_detect_failed", "system_environment_detect_end", "update_proxy_detect_failed",
+                 "cloud_service_process_detect_failed", "jov_environment_detect_end"}),
+         {true, false, true},
+         {
+             {"start_detect_jov_process_exist(false)", "12%", diagnosing},
+             {"local_network_detect_success", "23%", diagnosing},
+             {"jov_cloud_service_hosts_detect_end", "40%", diagnosing},
+             {"pellora_login_detect_failed", "45%", diagnosing},
+             {"system_environment_detect_end", "65%", diagnosing},
+             {"update_proxy_detect_failed", "70%", diagnosing},
+             {"cloud_service_process_detect_failed", "90%", diagnosing},
+             {"jov_network_repair_success(true)", "20%", repairing},
+             {"jov_network_repair_end", "30%", repairing},
+             {"cloud_service_process_start_repair_success(false)", "30%", repairing},
+             {"cloud_service_process_start_repair_end", "65%", repairing},
+             {"update_proxy_repair_success(true)", "65%", repairing},
+             {"update_proxy_repair_end", "96%", repaired},
+             {"jov_environment_detect_end", "96%", repaired},
+             {"end_detect", "96%", repaired},
+         }},
+        // Nothing runs: the start button keeps its text.
+        {"office program open",
+         {"start_detect_jov_process_exist(true)", "end_detect"},
+         {},
+         {
+             {"start_detect_jov_process_exist(true)", MainWindow2::kStartText, officeOpen},
+             {"end_detect", MainWindow2::kStartText, officeOpen},
+         }},
     };
-    QStringList want;
-    for (const auto& [event, progress, status] : expected) {
-        want << QString::fromLatin1(event) + QStringLiteral(" ") + QString::fromLatin1(progress) +
-                    QStringLiteral(" ") + status;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        window_.rece_restart_button_clicked();
+        QStringList seen;
+        controller_.afterEvent = [this, &seen](const QString& event) {
+            seen << event + QStringLiteral(" ") + child<QPushButton>("startButton")->text() +
+                        QStringLiteral(" ") + child<QLabel>("diagnosisStatusLabel")->text();
+        };
+        controller_.repairs = run.repairs;
+        play(run.events);
+        controller_.afterEvent = nullptr;
+
+        QStringList want;
+        for (const auto& [event, progress, status] : run.expected) {
+            want << QString::fromLatin1(event) + QStringLiteral(" ") + progress + QStringLiteral(" ") +
+                        status;
+        }
+        EXPECT_EQ(seen, want);
     }
-    EXPECT_EQ(seen, want);
-    // The repaired cloud service is no longer among the problems.
+}
+
+// A repaired cloud service is no longer among the problems.
+TEST_F(MainWindow2Test, RepairedCloudServiceIsNoLongerAProblem) {
+    showWindow();
+    controller_.repairs = {false, true, false};
+    play(kRuns[1].events);
     EXPECT_FALSE(lines("noRepairDetail", 11).contains(QStringLiteral("· 云服务未能启动")));
     EXPECT_TRUE(lines("successRepairDetail", 3).contains(QStringLiteral("· 云服务进程启动修复完成")));
 }
@@ -662,6 +757,7 @@ TEST_F(MainWindow2Test, ContactAndCloseButtons) {
     QTest::mouseClick(child<QPushButton>("closeButton"), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(window_.isVisible());
+    EXPECT_EQ(controller_.stopRequests, 1) << "a closed window ends the detection";
 }
 
 TEST_F(MainWindow2Test, CheckBeforeShowShowsTheWindowOrEndsTheProgram) {

@@ -35,6 +35,7 @@ public:
     std::function<void(const QString& event)> afterEvent;
 
     int startRequests = 0;
+    int stopRequests = 0;
     QList<QList<bool>> repairRequests;
     QList<bool> feedbacks;
 
@@ -69,6 +70,7 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     bool startDetect();
+    void stopDetect() { ++stopRequests; }
     void rece_repair(bool isJovNetworkCanConnect, bool isCloudServiceProcessCanStart, bool isSetUpdateProxy);
     void rece_feedback(bool isSuccess);
 

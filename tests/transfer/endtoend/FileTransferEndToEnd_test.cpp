@@ -1,7 +1,6 @@
-// File transfer as a host sees it: the kit loaded with dlopen by its absolute path, a session from
-// a sign-in through the loaded library, the document service's stand-ins checking every request's
-// signature, and the stores: s3rver (TQ7 and S3-style uploads and downloads, signatures checked),
-// the QiNiu and RV stand-ins for uploads, nginx serving what they stored for downloads.
+// The main paths of file transfer end to end: every store both ways in both families, the store
+// fallback, cancels, resumption, verification before replacing, files that cannot be uploaded,
+// the drive server, the proxy fallback and the usage events (the fixtures: FileTransferEndToEnd.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,392 +8,21 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "pellora/INimbModule.h"
-#include "pellora/INimbProcessCallback.h"
-#include "support/AccountStandIn.h"
-#include "support/DoviFileStandIn.h"
-#include "support/DoviStandIn.h"
-#include "support/DoviV3TransferStandIn.h"
-#include "support/KitAnswer.h"
-#include "support/KitHost.h"
-#include "support/NginxServer.h"
+#include "FileTransferEndToEnd.h"
 #include "support/PeerProcess.h"
-#include "support/ProxyServers.h"
-#include "support/QiNiuStandIn.h"
-#include "support/RvStandIn.h"
-#include "support/S3rverPeer.h"
-#include "support/StandInReplies.h"
-#include "support/StandInService.h"
-#include "support/TestCa.h"
-#include "support/Tq7SigningStandIn.h"
 #include "support/TransferFixtures.h"
 
+namespace pellora::test {
 namespace {
-
-using pellora::FileInfo;
-using pellora::FileInfoV3;
-using pellora::Session;
-using pellora::test::DoviStoredFile;
-using pellora::test::DoviStores;
-using pellora::test::failureText;
-using pellora::test::fileContent;
-using pellora::test::putAuth;
-using pellora::test::readBinaryFile;
-using pellora::test::RecordedRequest;
-using pellora::test::sha1HexOf;
-using pellora::test::StandInAnswer;
-using pellora::test::StandInFault;
-using pellora::test::StandInService;
-using pellora::test::stepAuth;
-using pellora::test::writeBinaryFile;
-using pellora::test::replies::qt;
-
-constexpr char kAccessId[] = "dHJhbnNmZXItYWNjZXNzLWlk";
-constexpr char kSecretKey[] = "7d3f52e86a9b0c1d2e3f4a5b6c7d8e9f4c1e9a0b";
-constexpr char kAccount[] = "cy@pellora.test";
-constexpr char kPassword[] = "tq7 parcel lantern";
-constexpr char kUserId[] = "10003";
-constexpr char kTq7Bucket[] = "tq7-bucket";
-constexpr char kS3Bucket[] = "pellora-files";
-constexpr char kQiNiuToken[] = "qn-upload-token";
-constexpr char kRvKey[] = "00112233445566778899aabbccddeeff";
-constexpr char kGroup[] = "5";
-constexpr long long kKiB = 1024;
-
-// What reaches a host's transfer callback: the outcome once, every progress report, and a cancel
-// the host asks for once a given number of bytes went (or before the transfer starts).
-class Outcome : public pellora::test::KitAnswer {
-public:
-    // The transfers are small; a minute is room for a slow machine, never a pace.
-    Outcome() : KitAnswer(std::chrono::minutes(1)) {}
-
-    void record(double done) {
-        std::lock_guard<std::mutex> guard(lock_);
-        rising_ = rising_ && done > last_;
-        last_ = done;
-        ++reports_;
-    }
-    bool rising() const {
-        std::lock_guard<std::mutex> guard(lock_);
-        return rising_;
-    }
-    int reports() const {
-        std::lock_guard<std::mutex> guard(lock_);
-        return reports_;
-    }
-
-private:
-    mutable std::mutex lock_;
-    bool rising_ = true;
-    double last_ = -1;
-    int reports_ = 0;
-};
-
-template <typename Result>
-class TransferCallback : public Result, public pellora::INimbProcessCallback {
-public:
-    bool isCanceled() override { return false; }
-    void onFailed(int code, const std::string& result, const std::string& message) override {
-        outcome.finish(failureText(code, result, message));
-    }
-    void onProgress(double, double done) override {
-        outcome.record(done);
-        if (cancelAt >= 0 && done >= cancelAt) {
-            cancelProcess();
-        }
-        if (onFirstProgress) {
-            auto once = std::move(onFirstProgress);
-            onFirstProgress = nullptr;
-            once();
-        }
-    }
-
-    Outcome outcome;
-    double cancelAt = -1;
-    std::function<void()> onFirstProgress;
-};
-
-class DownloadCallback : public TransferCallback<pellora::INimbCallbackVoid> {
-public:
-    void onSuccessed() override { outcome.finish("done"); }
-};
-
-template <typename Record>
-class UploadCallback : public TransferCallback<pellora::INimbCallback<Record>> {
-public:
-    void onSuccessed(const Record& value) override {
-        record = value;
-        this->outcome.finish("done");
-    }
-    Record record;
-};
-
-class FileTransferEndToEnd : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        pellora::test::clearProxyEnvironment();
-        folder_ = new QTemporaryDir();
-        accountService_ = new StandInService();
-        documents_ = new StandInService();
-        drive_ = new StandInService();
-        accounts_ = new pellora::test::AccountStandIn(*accountService_, kAccessId, kSecretKey);
-        accounts_->addAccount({kAccount, kPassword, kUserId, "Cy", "13900000001"});
-        dovi_ = new pellora::test::DoviStandIn(*documents_, *drive_, *accounts_);
-        files_ = new pellora::test::DoviFileStandIn(*dovi_, *documents_);
-        filesV3_ = new pellora::test::DoviV3TransferStandIn(*dovi_, *documents_, *files_);
-
-        store_ = new pellora::test::S3rverPeer({kTq7Bucket, kS3Bucket});
-        signer_ = new pellora::test::Tq7SigningStandIn(storeBase(), kTq7Bucket,
-                                                       pellora::test::S3rverPeer::kAccessKey,
-                                                       pellora::test::S3rverPeer::kSecretKey);
-        qiniu_ = new pellora::test::QiNiuStandIn(kQiNiuToken);
-        rv_ = new pellora::test::RvStandIn();
-        nginx_ = new pellora::test::NginxServer();
-
-        // The store's bucket host names exist nowhere: the kit pins them to loopback itself, which it
-        // does without its resolver hook (the hook only rewrites what a real lookup answers).
-        const QString registry = folder_->filePath("registry.ini");
-        QSettings(registry, QSettings::IniFormat)
-            .setValue("Software/Trevassa/Office/6.0/Common/disablepellorahook", "1");
-        const std::string deployment = folder_->filePath("deployment.ini").toStdString();
-        std::ofstream(deployment) << "[hosts]\naccount=127.0.0.1\ndocument=127.0.0.1\n"
-                                  << driveDeployment() << proxyDeployment()
-                                  << (usage_ ? "\n[usage]\nserver=" + usage_->url() : std::string())
-                                  << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
-                                  << "\n[tls]\nca_bundle=" << pellora::test::TestCa::instance().caFile()
-                                  << "\n[storage]\ns3_endpoint=" << store_->endpoint()
-                                  << "\ns3_addresses=127.0.0.1\n[platform]\nregistry_file="
-                                  << registry.toStdString() << "\n";
-        setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
-
-        kit_ = new pellora::test::KitHost(PELLORA_LIBRARY_PATH);
-        module_ = kit_->module();
-        ASSERT_NE(module_, nullptr) << kit_->failure();
-        pellora::INimbConfig* config = kit_->start(folder_->filePath("work").toStdString());
-        config->setLogLevel(0);
-        // Events switched on before the host names itself: the events still carry the name.
-        config->setInfoCollectEnabled(usage_ != nullptr);
-        if (usage_) {
-            // One sender thread, so the events reach the server in the order they were sent.
-            config->setThreadCount(pellora::INimbConfig::kBackgroundPool, 1);
-            kit_->setIdentity(hostIdentity());
-        }
-        kit_->setServers(accountService_->url(), documents_->url());
-        const pellora::test::KitSignin signin = kit_->signIn(kAccount, kPassword, std::chrono::minutes(1));
-        EXPECT_EQ(signin.outcome, "signed in");
-        session_ = new Session(signin.session);
-        dovi_facade_ = module_->createDovi().release();
-        fileFacade_ = module_->createFile().release();
-    }
-
-    static void TearDownTestSuite() {
-        delete fileFacade_;
-        delete dovi_facade_;
-        delete kit_;
-        kit_ = nullptr;
-        delete session_;
-        delete documents_;
-        delete drive_;
-        delete accountService_;
-        delete filesV3_;
-        delete files_;
-        delete dovi_;
-        delete accounts_;
-        delete nginx_;
-        delete rv_;
-        delete qiniu_;
-        delete signer_;
-        delete store_;
-        delete folder_;
-    }
-
-    // The maker's HTTP proxy service with the built-in list of its addresses; none unless a fixture
-    // set proxyAddress_.
-    static std::string proxyDeployment() {
-        if (proxyAddress_.empty()) {
-            return "";
-        }
-        return "http_proxy_service=proxy.pellora.test\n[lists]\nproxies=" + proxyAddress_ + "\n";
-    }
-
-    // The document service named the drive server as well, when a fixture set documentsAreDrive_.
-    static std::string driveDeployment() {
-        return documentsAreDrive_ ? "drive=127.0.0.1:" + std::to_string(documents_->port()) + "\n" : "";
-    }
-
-    // The host program as the usage events name it.
-    static pellora::test::HostIdentity hostIdentity(const std::string& platformUId = "pc-suite") {
-        return {"writer", "11.2.0", "device-0042", platformUId};
-    }
-
-    static std::string storeBase() { return "https://127.0.0.1:" + std::to_string(store_->port()); }
-
-    // Stores as the service names them, with the upload of "bigtq7_tq7" going to chosen.
-    static DoviStores stores(const std::string& chosen) {
-        DoviStores s;
-        s.uploadChoice = {{"bigtq7_tq7", chosen}};
-        if (chosen == "s3") {
-            s.uploadChoice["qn"] = "s3";
-        }
-        s.tq7Url = storeBase();
-        s.tq7Bucket = kTq7Bucket;
-        s.tq7Sign = [](const std::string& store, const std::string& key, const std::string& type) {
-            return putAuth(store == "tq7" ? signer_->singlePut(key, type)
-                                          : signer_->multipartStart(key, type));
-        };
-        s.tq7SignStep = [](const std::string& key, const std::string& stage, const std::string& uploadId,
-                           const std::string& type, int part) {
-            return stepAuth(signer_->signStep(key, stage, uploadId, type, part));
-        };
-        s.s3AccessKey = pellora::test::S3rverPeer::kAccessKey;
-        s.s3SecretKey = pellora::test::S3rverPeer::kSecretKey;
-        s.s3Bucket = kS3Bucket;
-        s.s3Url = storeBase();
-        s.s3ETag = [](const std::string& bucket, const std::string& key) {
-            return store_->etag(bucket, key);
-        };
-        s.qiniuUrl = qiniu_->url();
-        s.qiniuToken = kQiNiuToken;
-        s.rvNodeUrls = {rv_->nodeUrl()};
-        s.rvSecureKey = kRvKey;
-        return s;
-    }
-
-    void SetUp() override {
-        files_->setStores(stores("tq7"));
-        documents_->clearRequests();
-    }
-
-    std::string local(const std::string& name) const {
-        return folder_->filePath(QString::fromStdString(name)).toStdString();
-    }
-
-    // The document requests since the test began, as "METHOD path".
-    static std::vector<std::string> received(const std::string& pathPart) {
-        std::vector<std::string> lines;
-        for (const RecordedRequest& request : documents_->requests()) {
-            if (request.path().find(pathPart) != std::string::npos) {
-                lines.push_back(request.method + " " + request.path());
-            }
-        }
-        return lines;
-    }
-
-    // s3rver answers a PUT before it has written the object out, so a download right after an
-    // upload to the TQ7 or S3-style store first waits until the store holds all of it.
-    static bool heldByStore(const std::string& store, const std::string& bytes) {
-        if (store == "qn" || store == "rv") {
-            return true;
-        }
-        const char* bucket = store == "s3" ? kS3Bucket : kTq7Bucket;
-        return store_->storedObject(bucket, sha1HexOf(bytes), bytes.size()).size() == bytes.size();
-    }
-
-    // Puts what the QiNiu and RV stand-ins stored where nginx serves it, and points the stores'
-    // download addresses there.
-    static void serveStoredForDownload(const std::string& key) {
-        DoviStores s = files_->stores();
-        if (const auto file = qiniu_->lastFile()) {
-            writeBinaryFile(nginx_->file(key), *file);
-        }
-        const auto chunks = rv_->chunks();
-        for (size_t i = 0; i < chunks.size(); ++i) {
-            QDir().mkpath(QString::fromStdString(nginx_->file("download/" + key)));
-            writeBinaryFile(nginx_->file("download/" + key + "/" + std::to_string(i)), chunks[i].body);
-        }
-        s.qiniuUrl = nginx_->url("");
-        s.rvNodeUrls = {nginx_->url("")};
-        files_->setStores(s);
-    }
-
-    static std::string uploadV1(const std::string& path, const std::string& fileId,
-                                const std::shared_ptr<UploadCallback<FileInfo>>& callback) {
-        fileFacade_->uploadRoamingFile(*session_, "", "0", "notes.txt", fileId, "", path, callback);
-        return callback->outcome.wait();
-    }
-
-    static std::string downloadV1(const std::string& fileId, const std::string& path,
-                                  const std::shared_ptr<DownloadCallback>& callback) {
-        fileFacade_->downloadCloudFile(*session_, fileId, path, callback);
-        return callback->outcome.wait();
-    }
-
-    static std::string uploadV3(const std::string& path,
-                                const std::shared_ptr<UploadCallback<FileInfoV3>>& callback,
-                                pellora::INimbFile* facade = nullptr) {
-        (facade ? facade : fileFacade_)
-            ->uploadCloudFileV3(*session_, kGroup, "0", "plan.docx", "", path, {}, callback, {}, {}, "",
-                                false);
-        return callback->outcome.wait();
-    }
-
-    static std::string downloadV3(const std::string& fileId, const std::string& path,
-                                  const std::shared_ptr<DownloadCallback>& callback) {
-        fileFacade_->downloadCloudFileV3(*session_, fileId, path, kGroup, callback);
-        return callback->outcome.wait();
-    }
-
-    static QTemporaryDir* folder_;
-    static StandInService* accountService_;
-    static StandInService* documents_;
-    static StandInService* drive_;
-    static pellora::test::AccountStandIn* accounts_;
-    static pellora::test::DoviStandIn* dovi_;
-    static pellora::test::DoviFileStandIn* files_;
-    static pellora::test::DoviV3TransferStandIn* filesV3_;
-    static pellora::test::S3rverPeer* store_;
-    static pellora::test::Tq7SigningStandIn* signer_;
-    static pellora::test::QiNiuStandIn* qiniu_;
-    static pellora::test::RvStandIn* rv_;
-    static pellora::test::NginxServer* nginx_;
-    static pellora::test::KitHost* kit_;
-    static pellora::INimbModule* module_;
-    static Session* session_;
-    static pellora::INimbDovi* dovi_facade_;
-    static pellora::INimbFile* fileFacade_;
-    static std::string proxyAddress_;
-    static bool documentsAreDrive_;
-    // The usage-event server; none unless a fixture set it.
-    static StandInService* usage_;
-};
-
-QTemporaryDir* FileTransferEndToEnd::folder_ = nullptr;
-StandInService* FileTransferEndToEnd::accountService_ = nullptr;
-StandInService* FileTransferEndToEnd::documents_ = nullptr;
-StandInService* FileTransferEndToEnd::drive_ = nullptr;
-pellora::test::AccountStandIn* FileTransferEndToEnd::accounts_ = nullptr;
-pellora::test::DoviStandIn* FileTransferEndToEnd::dovi_ = nullptr;
-pellora::test::DoviFileStandIn* FileTransferEndToEnd::files_ = nullptr;
-pellora::test::DoviV3TransferStandIn* FileTransferEndToEnd::filesV3_ = nullptr;
-pellora::test::S3rverPeer* FileTransferEndToEnd::store_ = nullptr;
-pellora::test::Tq7SigningStandIn* FileTransferEndToEnd::signer_ = nullptr;
-pellora::test::QiNiuStandIn* FileTransferEndToEnd::qiniu_ = nullptr;
-pellora::test::RvStandIn* FileTransferEndToEnd::rv_ = nullptr;
-pellora::test::NginxServer* FileTransferEndToEnd::nginx_ = nullptr;
-pellora::test::KitHost* FileTransferEndToEnd::kit_ = nullptr;
-pellora::INimbModule* FileTransferEndToEnd::module_ = nullptr;
-Session* FileTransferEndToEnd::session_ = nullptr;
-pellora::INimbDovi* FileTransferEndToEnd::dovi_facade_ = nullptr;
-pellora::INimbFile* FileTransferEndToEnd::fileFacade_ = nullptr;
-std::string FileTransferEndToEnd::proxyAddress_;
-bool FileTransferEndToEnd::documentsAreDrive_ = false;
-StandInService* FileTransferEndToEnd::usage_ = nullptr;
 
 // Sizes around the stores' block and part boundaries, kept small.
 struct StoreRow {
@@ -559,15 +187,6 @@ TEST_F(FileTransferEndToEnd, StoreFallbackFollowsTheServersResult) {
         }
         EXPECT_EQ(documents_->pendingFaults(), 0u);
     }
-}
-
-// The member of a JSON request body, "" when it has none.
-std::string bodyMember(const RecordedRequest& request, const char* name) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(request.body))
-        .object()
-        .value(QLatin1String(name))
-        .toString()
-        .toStdString();
 }
 
 TEST_F(FileTransferEndToEnd, AStoreThatAnswers500EveryTimeGivesWayToTheNextStore) {
@@ -807,21 +426,6 @@ TEST_F(FileTransferEndToEnd, ReleasingTheModuleCancelsARunningTransferWithoutWai
     qiniu_->releaseStalls();
 }
 
-// The same kit with the document service named as the deployment's drive server too: uploads ask
-// for the S3-style store alone and V1 downloads name it.
-class FileTransferOnTheDrive : public FileTransferEndToEnd {
-protected:
-    static void SetUpTestSuite() {
-        documentsAreDrive_ = true;
-        FileTransferEndToEnd::SetUpTestSuite();
-    }
-
-    static void TearDownTestSuite() {
-        FileTransferEndToEnd::TearDownTestSuite();
-        documentsAreDrive_ = false;
-    }
-};
-
 TEST_F(FileTransferOnTheDrive, BothFamiliesGoThroughTheS3StoreAloneAndKeepEveryByte) {
     // The service grants each upload the store it asks for.
     DoviStores s = stores("s3");
@@ -864,32 +468,6 @@ TEST_F(FileTransferOnTheDrive, BothFamiliesGoThroughTheS3StoreAloneAndKeepEveryB
     EXPECT_EQ(requested, (std::vector<std::string>{"s3", "s3"}));
     EXPECT_EQ(downloads, std::vector<std::string>{"s3 0"});
 }
-
-// The same kit with the maker's HTTP proxy service in its deployment: one squid whose own hosts
-// file is the only place the proxied store names resolve. From this machine those names resolve
-// nowhere, so the direct transfer fails the way an unreachable store does.
-class FileTransferThroughProxy : public FileTransferEndToEnd {
-protected:
-    static constexpr char kReachable[] = "qn.pellora.test";
-    static constexpr char kRefused[] = "closed.pellora.test";
-
-    static void SetUpTestSuite() {
-        squid_ = new pellora::test::SquidProxyServer(
-            std::map<std::string, std::string>{{kReachable, "127.0.0.1"}});
-        proxyAddress_ = "127.0.0.1:" + std::to_string(squid_->port());
-        FileTransferEndToEnd::SetUpTestSuite();
-    }
-
-    static void TearDownTestSuite() {
-        FileTransferEndToEnd::TearDownTestSuite();
-        delete squid_;
-        proxyAddress_.clear();
-    }
-
-    static pellora::test::SquidProxyServer* squid_;
-};
-
-pellora::test::SquidProxyServer* FileTransferThroughProxy::squid_ = nullptr;
 
 // Each row names the store by a name squid knows or refuses; the transfer fails directly first.
 struct ProxyRow {
@@ -977,54 +555,6 @@ TEST_F(FileTransferThroughProxy, ARetryableFailureRepeatsTheTransferThroughThePr
     }
 }
 
-// The same kit sending its usage events to a stand-in of the usage-event server.
-class FileTransferUsageEvents : public FileTransferEndToEnd {
-protected:
-    static constexpr char kEventPath[] = "/jovv6internet/infos.ads";
-
-    static void SetUpTestSuite() {
-        usage_ = new StandInService();
-        usage_->route(
-            "GET", kEventPath, [](const RecordedRequest&) { return StandInAnswer::json("{}"); },
-            StandInService::Auth::Unsigned);
-        FileTransferEndToEnd::SetUpTestSuite();
-    }
-
-    static void TearDownTestSuite() {
-        FileTransferEndToEnd::TearDownTestSuite();
-        delete usage_;
-        usage_ = nullptr;
-    }
-
-    // The event names of the transfer events received so far, in the order they arrived: p3 of
-    // the base64 text in the "d" query.
-    static std::vector<std::string> transferEvents() {
-        std::vector<std::string> names;
-        for (const RecordedRequest& request : usage_->requests()) {
-            const auto text = QByteArray::fromBase64(QByteArray::fromStdString(request.queryValue("d")));
-            for (const QByteArray& pair : text.split('&')) {
-                const std::string name = pair.mid(3).toStdString();
-                if (pair.startsWith("p3=") && name.find("login") == std::string::npos) {
-                    names.push_back(name);
-                }
-            }
-        }
-        return names;
-    }
-
-    static bool waitForTransferEvents(size_t count) {
-        for (;;) {
-            const size_t seen = usage_->requests().size();
-            if (transferEvents().size() >= count) {
-                return true;
-            }
-            if (!usage_->waitForRequests(seen + 1, std::chrono::seconds(20))) {
-                return false;
-            }
-        }
-    }
-};
-
 TEST_F(FileTransferUsageEvents, AnUploadAndADownloadReachTheUsageServerInOrder) {
     files_->setStores(stores("tq7"));
     const std::string bytes = fileContent(40 * kKiB, 130);
@@ -1088,3 +618,4 @@ TEST_F(FileTransferUsageEvents, EventsThatCannotBePackedAreDroppedAndTheTransfer
 }
 
 }  // namespace
+}  // namespace pellora::test

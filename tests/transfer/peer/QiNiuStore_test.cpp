@@ -156,6 +156,36 @@ TEST_F(QiNiuStoreTest, ContextsTheStoreNoLongerKnowsAreForgotten) {
     EXPECT_EQ(sha1HexOf(*store_.lastFile()), key);
 }
 
+// The service hands out a new token for a new upload of the same file: the blocks made under the
+// old one make no file under it, and the host the store named for them is not the new upload's.
+TEST_F(QiNiuStoreTest, AnUploadUnderAnotherTokenStartsAgainFromTheFirstBlock) {
+    constexpr const char* kNextToken = "qiniu-token:def=";
+    store_.addToken(kNextToken);
+    store_.setNextHost(store_.url("127.0.0.2"));
+    const std::string bytes = fileContent(static_cast<size_t>(9 * kMiB), 26);
+    const std::string path = source("up.bin", bytes);
+    const std::string key = sha1HexOf(bytes);
+    store_.queueBlockFault(BlockFault::None);
+    store_.queueBlockFault(BlockFault::ServerError);
+    EXPECT_THROW(upload(path, key), NimbException);
+    ASSERT_TRUE(QiNiuApi::isUploading(key));
+    blockRequests();
+
+    QiNiuUploadInfo next = info();
+    next.token = kNextToken;
+    const QiNiuUploadResult result = QiNiuApi().uploadBlocks(next, LocalPath(path), key, nullptr);
+    EXPECT_EQ(result.sha1, key);
+    EXPECT_EQ(store_.lastFile(), bytes);
+    const auto blocks = blockRequests();
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].body, bytes.substr(0, static_cast<size_t>(kBlock)));
+    EXPECT_EQ(blocks[0].localAddress, "127.0.0.1");
+    for (const auto& block : blocks) {
+        EXPECT_EQ(block.header("Authorization"), std::string("UpToken ") + kNextToken);
+    }
+    EXPECT_FALSE(QiNiuApi::isUploading(key));
+}
+
 TEST_F(QiNiuStoreTest, ACancelStopsBeforeTheNextBlock) {
     const std::string bytes = fileContent(static_cast<size_t>(20 * kMiB), 24);
     const std::string key = sha1HexOf(bytes);

@@ -273,8 +273,8 @@ TEST_F(RvDownloadTest, ABlockThatIsNotWholeNeverReachesTheTarget) {
             EXPECT_EQ(error.getMessage().rfind("RV DownLoad Fail.", 0), 0u) << error.getMessage();
         }
         EXPECT_EQ(readBinaryFile(target), "older");
-        // What was written is the file's good first block.
-        EXPECT_EQ(readBinaryFile(target + ".dl/" + info.sha1 + ".sha1"), bytes.substr(0, kBlock));
+        // A run starts again from the first block: nothing it wrote is left beside the target.
+        EXPECT_FALSE(pathExists(target + ".dl"));
     }
 }
 

@@ -216,7 +216,7 @@ TEST_F(AccountFlowsTest, OtherProvidersExchangeSignInAndBind) {
     third_.getOAuthUrl("qq", "bind", "https://dovi.example.test/", nullptr, "pc", page);
     EXPECT_EQ(page->value(),
               "https://signin.example.test/qq?keeponline=1&lt=applogin&utype=qq&action=bind"
-              "&cb=https:%2f%2fdovi%2eexample%2etest%2f&from=pc");
+              "&cb=https%3a%2f%2fdovi%2eexample%2etest%2f&from=pc");
     auto noPage = awaited<std::string>();
     third_.getOAuthUrl("", nullptr, nullptr, nullptr, nullptr, noPage);
     EXPECT_EQ(noPage->failure(), "200 ");

@@ -35,7 +35,7 @@ const std::vector<DoviShape>& rows() {
              a.group.getGroups(kShapeSession, true, true, true, true, c);
              return c;
          },
-         "GET", "/api/v3/groups?include=recent_members&ignore=tmp,special&multi_included=true", "",
+         "GET", "/api/v3/groups?include=recent_members&ignore=tmp%2cspecial&multi_included=true", "",
          Server::kDocument, Signature::kSession, false,
          R"({"groups":[{"id":5,"name":"Team A","default":false,"creator":{"id":"7"}}]})",
          "id=5 name=Team A recent=0;"},

@@ -43,7 +43,7 @@ const std::vector<DoviShape>& rows() {
          },
          "GET",
          "/api/v3/search/files?searchname=plan&offset=0&count=0&nameonly=false&order=desc&include_file=true"
-         "&include_folder=false&include_exts=docx,pdf",
+         "&include_folder=false&include_exts=docx%2cpdf",
          "", Server::kDrive, Signature::kSession, false,
          R"({"status":1,"total":1,"files":[{"id":41,"groupid":5,"parentid":0,"fname":"plan.docx","fsize":10,)"
          R"("ftype":"file","ctime":1,"mtime":2,"store":3,"fver":1,"fsha":"ab","storeid":"s1",)"

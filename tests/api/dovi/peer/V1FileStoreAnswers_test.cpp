@@ -188,6 +188,8 @@ TEST_F(V1FileStoreAnswers, AnRvUploadIsPlannedPerBlockAndDownloadedByTheSameBloc
         << "the blocks must add up to the size";
 
     BlockedCommitInfo commit;
+    // An RV file is named by its file meta; its store id is sent as an empty text.
+    commit.storid = "";
     commit.file_meta = plan.file_meta.c_str();
     commit.name = "big.bin";
     commit.sha1 = hashes.getFileSha1();

@@ -336,12 +336,8 @@ TEST_F(RetryOverAddresses, ListsSwitchedOffTryTheHostNameTwice) {
 }
 
 TEST_F(RetryOverAddresses, ThroughAProxyEveryAddressIsPinned) {
-    std::unique_ptr<test::HttpProxyServer> proxy;
-    try {
-        proxy = std::make_unique<test::HttpProxyServer>();
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << e.what();
-    }
+    // A proxy that cannot start fails the test, naming it.
+    const auto proxy = std::make_unique<test::HttpProxyServer>();
     serveOn({"127.0.0.5"});
     NetworkSettings::instance().setProxy("127.0.0.1", proxy->port(), "", "", kProxyHttp);
     const auto request = get("/api/ping");

@@ -17,6 +17,7 @@
 #include "core/task/TaskType.h"
 #include "core/transport/Request.h"
 #include "core/usage/peer/UsagePeer.h"
+#include "support/SuiteStart.h"
 
 namespace pellora {
 namespace {
@@ -67,7 +68,10 @@ const std::string kLongMessage = std::string(100, 'm') + std::string(50, 'n');
 
 class LoginEventsAtServerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { start_.run(addRoutes); }
+
+    // Throws when the stand-in did not start; every test then fails on it.
+    static void addRoutes() {
         test::StandInService& service = UsagePeer::instance().service();
         service.route(
             "POST", "/api/signin",
@@ -82,6 +86,7 @@ protected:
             test::StandInService::Auth::Unsigned);
     }
     void SetUp() override {
+        ASSERT_TRUE(start_.started());
         NimbConfig::instance().setInfoCollectEnabled(true);
         peer_.clear();
     }
@@ -113,6 +118,7 @@ protected:
         return peer_.events().front();
     }
 
+    inline static test::SuiteStart start_;
     UsagePeer& peer_ = UsagePeer::instance();
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QtEndian>
 
 #include "DetectWorld.h"
@@ -16,6 +17,27 @@ namespace {
 
 QString u(const char* text) {
     return QString::fromUtf8(text);
+}
+
+const QString kLauncher =
+    QStringLiteral("ubrdovi://type=openWebsite&jsStr=logintype:select|loginSrc:pellora");
+
+// The world's office suite as the driver reaches it: its launcher through the desktop's opener
+// program, its cloud service holding the world's mark. The driver looks for the service until it
+// runs, as long as a busy machine may need.
+void serveTheSuite(test::DetectWorld& world) {
+    world.serveDesktopOpener();
+    world.set("waits/cloud_service_ms", 100);
+    world.set("waits/cloud_service_tries", 300);
+}
+
+QStringList runArguments(const test::DetectWorld& world, const QString& mode) {
+    return {"--cloud-service-mark=" + QString::fromLatin1(world.markName()), mode};
+}
+
+// Runs the driver; the world answers its opener in this thread's event loop meanwhile.
+bool runToItsEnd(QProcess& run) {
+    return QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 120000);
 }
 
 // The driver's environment: the world's settings and folders, no display.
@@ -35,10 +57,11 @@ TEST(DetectRun, PrintsTheDetectLogOfOneRun) {
     world.installSuite();
     // The machine's clock is only read, but no time server is asked either.
     world.set("time/servers", "");
+    serveTheSuite(world);
     QProcess run;
     run.setProcessEnvironment(runEnvironment(world));
-    run.start(PELLORA_DETECT_RUN, {"--signals"});
-    ASSERT_TRUE(run.waitForFinished(120000));
+    run.start(PELLORA_DETECT_RUN, runArguments(world, "--signals"));
+    ASSERT_TRUE(runToItsEnd(run));
     const QString errors = QString::fromUtf8(run.readAllStandardError());
     ASSERT_EQ(run.exitCode(), 0) << errors.toStdString();
 
@@ -52,11 +75,11 @@ TEST(DetectRun, PrintsTheDetectLogOfOneRun) {
     EXPECT_TRUE(lines.contains(u("连接域名127.0.0.1 登录成功"))) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(u("无法获取到网络时间")));
     EXPECT_TRUE(lines.contains(u("注册表正常")));
-    EXPECT_TRUE(lines.contains(u("云服务进程不能正常启动")));
-    // The log lies in the user's data folder; the launcher was asked for by its own address.
+    EXPECT_TRUE(lines.contains(u("云服务进程可以正常启动")));
+    // The log lies in the user's data folder; the launcher's address reached the suite as written.
     EXPECT_TRUE(QFile::exists(world.path("xdg/pellora-detect/detect_log.txt")));
-    EXPECT_TRUE(errors.contains("open: " + QUrl(Controller::kLauncherUrl).toString()))
-        << errors.toStdString();
+    EXPECT_EQ(world.opener().launched, QStringList{kLauncher});
+    EXPECT_TRUE(errors.contains("open: " + kLauncher)) << errors.toStdString();
     EXPECT_TRUE(errors.contains("send_end_detect"));
 }
 
@@ -66,24 +89,27 @@ TEST(DetectRun, WithTheWindowSavesTheResultPageAfterTheLog) {
     test::DetectWorld world;
     world.installSuite();
     world.set("time/servers", "");
+    serveTheSuite(world);
     QProcessEnvironment environment = runEnvironment(world);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     const QString screenshot = world.path("result.png");
     QProcess run;
     run.setProcessEnvironment(environment);
-    run.start(PELLORA_DETECT_RUN, {"--window=" + screenshot});
-    ASSERT_TRUE(run.waitForFinished(120000));
+    run.start(PELLORA_DETECT_RUN, runArguments(world, "--window=" + screenshot));
+    ASSERT_TRUE(runToItsEnd(run));
     const QString errors = QString::fromUtf8(run.readAllStandardError());
     ASSERT_EQ(run.exitCode(), 0) << errors.toStdString();
 
     const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split("\r\n");
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines.front().endsWith(u("<开始检测>")));
-    EXPECT_TRUE(lines.join('\n').contains(u("连接域名127.0.0.1 登录成功")));
-    EXPECT_EQ(lines.last(), "result page: " + screenshot + "\n");
-    // The window, not a stand-in, asked for the repairs: the launcher was opened.
-    EXPECT_TRUE(errors.contains("open: " + QUrl(Controller::kLauncherUrl).toString()))
-        << errors.toStdString();
+    const QString log = lines.join('\n');
+    EXPECT_TRUE(log.contains(u("连接域名127.0.0.1 登录成功")));
+    EXPECT_TRUE(log.contains(u("云服务进程可以正常启动"))) << log.toStdString();
+    // The page's status line, then the grab's path.
+    EXPECT_TRUE(lines.last().startsWith("result: ")) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith("\nresult page: " + screenshot + "\n")) << lines.last().toStdString();
+    EXPECT_EQ(world.opener().launched, QStringList{kLauncher});
     // A PNG of the whole window (width and height from its header).
     QFile png(screenshot);
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));

@@ -20,6 +20,7 @@
 #include "XvfbServer.h"
 #include "engine/Controller.h"
 #include "engine/OfficeProxySettings.h"
+#include "engine/OfficeRegistry.h"
 
 namespace pellora::detect {
 namespace {
@@ -92,6 +93,70 @@ TEST(Repairs, EndsEveryOfficeProcessUnderTheInstallFolderAndNothingElse) {
     EXPECT_EQ(log.take(), QStringList());
 }
 
+// Where the windows cannot be listed (no display, a Wayland session), any office program may
+// hold open documents: none is ended, and the restart fails rather than guess.
+TEST(Repairs, WithoutAWindowListNoOfficeProgramIsEnded) {
+    DetectWorld world;
+    world.installSuite();
+    // A display that nothing serves.
+    world.display = ":4711";
+    Controller controller(world.options());
+    LogTail log(world);
+    test::ChildProgram& writer = world.startProgram("jov.exe", world.installRoot());
+    test::ChildProgram& sheets = world.startProgram("JOV.EXE", world.installRoot() + "/bin");
+    test::ChildProgram& service = world.startProgram("jovcloudsvr.exe", world.suiteFolder() + "/service");
+    ASSERT_TRUE(writer.isReady() && sheets.isReady() && service.isReady());
+
+    EXPECT_FALSE(controller.restartCloudService());
+    EXPECT_EQ(log.take(), QStringList({u("进程JOV.EXE存在 无法读取窗口列表，视为有打开的窗口，未关闭"),
+                                       u("进程jov.exe存在 无法读取窗口列表，视为有打开的窗口，未关闭"),
+                                       u("进程jovcloudsvr.exe存在 该进程关闭成功")}));
+    EXPECT_FALSE(writer.waitForEnd(0));
+    EXPECT_FALSE(sheets.waitForEnd(0));
+    EXPECT_TRUE(service.waitForEnd()) << "the cloud service opens no documents";
+    EXPECT_TRUE(world.opener().launched.isEmpty());
+}
+
+// An install folder whose parent is the file system's root (however it is written) or that is
+// not absolute would make a program of the names anywhere the suite's: no process is, and the
+// log says why.
+TEST(Repairs, InstallFolderWithoutAFolderOfItsOwnPutsNoProcessInScope) {
+    const QString rootLine = u("注册表下的安装目录的父目录为根目录，不关闭任何进程");
+    DetectWorld world;
+    world.installSuite();
+    ASSERT_TRUE(QFile::link("/", world.path("to-root")));
+    const struct {
+        QString installRoot;
+        QString line;
+    } cases[] = {
+        {"//jov", rootLine},
+        {"/tmp/../jov", rootLine},
+        {"/jov", rootLine},
+        {"/./jov/", rootLine},
+        {world.path("to-root") + "/office6", rootLine},
+        {"office/office6", u("注册表下的安装目录不是绝对路径，不关闭任何进程")},
+    };
+    test::ChildProgram& decoy = world.startProgram("jovcloudsvr.exe", world.path("elsewhere"));
+    ASSERT_TRUE(decoy.isReady());
+    Controller controller(world.options());
+    LogTail log(world);
+    for (const auto& c : cases) {
+        world.registry().writeString(OfficeRegistry::kCommonKey, "InstallRoot", c.installRoot);
+        EXPECT_TRUE(controller.killProcesses(kRestartNames)) << c.installRoot.toStdString();
+        EXPECT_EQ(log.take(), QStringList({c.line})) << c.installRoot.toStdString();
+        EXPECT_FALSE(decoy.waitForEnd(0)) << c.installRoot.toStdString();
+    }
+    // The suite's own folder, written with a detour, still holds its programs.
+    world.registry().writeString(OfficeRegistry::kCommonKey, "InstallRoot",
+                                 world.suiteFolder() + "/bin/..//office6/");
+    test::ChildProgram& service = world.startProgram("jovcloudsvr.exe", world.suiteFolder() + "/service");
+    ASSERT_TRUE(service.isReady());
+    EXPECT_TRUE(controller.killProcesses(kRestartNames));
+    EXPECT_EQ(log.take(), QStringList({u("进程jovcloudsvr.exe存在 该进程关闭成功")}));
+    EXPECT_TRUE(service.waitForEnd());
+    EXPECT_FALSE(decoy.waitForEnd(0));
+}
+
 TEST(Repairs, RestartOpensTheLauncherAndLooksForTheServiceAfterEachWait) {
     const struct {
         LaunchingOpener::Service service;
@@ -110,12 +175,10 @@ TEST(Repairs, RestartOpensTheLauncherAndLooksForTheServiceAfterEachWait) {
         Controller controller(world.options());
         EXPECT_EQ(controller.restartCloudService(), c.started) << int(c.service);
         EXPECT_EQ(world.mark().looks(), c.looks) << int(c.service);
-        ASSERT_EQ(world.opener().opened.size(), 1);
-        const QUrl launcher = world.opener().opened.front();
-        EXPECT_TRUE(launcher.isValid());
-        EXPECT_EQ(launcher.scheme(), "ubrdovi");
-        EXPECT_FALSE(launcher.isLocalFile());
-        EXPECT_EQ(launcher.path(), "type=openWebsite&jsStr=logintype:select|loginSrc:pellora");
+        // The launcher's address as the office suite's launcher reads it, not parsed on the way.
+        EXPECT_EQ(world.opener().launched,
+                  QStringList{"ubrdovi://type=openWebsite&jsStr=logintype:select|loginSrc:pellora"});
+        EXPECT_TRUE(world.opener().opened.isEmpty());
         EXPECT_EQ(controller.isCloudServiceRunning(), c.started);
     }
 }
@@ -134,7 +197,7 @@ TEST(Repairs, RepairRunEmitsEveryEndAndTheEndMarkerInOrder) {
                            "send_update_proxy_repair_end"}));
     EXPECT_EQ(log.take(), QStringList({u("<结束检测>"), ""}));
     EXPECT_EQ(world.registry().readText(kUpdateProxy, "proxytype"), "2") << "left as it was";
-    EXPECT_TRUE(world.opener().opened.isEmpty());
+    EXPECT_TRUE(world.opener().launched.isEmpty());
 }
 
 // The run's end marker waits for the outcome of the success feedback, a time-out included.
@@ -180,7 +243,11 @@ TEST(Repairs, FeedbackPageIsOpenedWhenTheUserAsks) {
 // programs ended, its plug-in folders deleted, the service started twice, the update proxy
 // cleared (kept too).
 TEST(Repairs, AllThreeRepairs) {
+    // A display to list the windows on: where they cannot be listed, no office program is ended.
+    test::XvfbServer x;
+    ASSERT_TRUE(x.isRunning());
     DetectWorld world;
+    world.display = x.display();
     world.installSuite();
     world.setUpdateProxy();
     world.registry().writeString(kCloudProxy, "hostname", "192.0.2.99");
@@ -289,7 +356,7 @@ TEST(Repairs, AWindowOfTheSuiteStopsTheServiceRepairBeforeAnythingIsDeleted) {
     EXPECT_EQ(log.take(), QStringList({u("进程jov.exe存在 该进程有打开的窗口，未关闭"),
                                        u("清理进程失败，请重启电脑重试")}));
     EXPECT_TRUE(QFileInfo(world.pluginPool() + "/dovi_1").isDir());
-    EXPECT_TRUE(world.opener().opened.isEmpty());
+    EXPECT_TRUE(world.opener().launched.isEmpty());
 }
 
 // A plug-in folder the user may not delete (root may delete anything: the tool runs as another

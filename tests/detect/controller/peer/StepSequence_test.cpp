@@ -56,14 +56,15 @@ RunResult runDetection(DetectWorld& world, const std::function<void(Controller&)
     return {window.received(), withoutErrorTexts(world.logLines())};
 }
 
-// The log lines of the name checks and probes of steps 0 to 3 on a machine where all answer.
+// The log lines of the probes and name checks of steps 0 to 3 on a machine where all answer; in
+// step 1 the names are checked before the first host is probed.
 QStringList reachableHosts(const DetectWorld& world) {
     QStringList lines{u("可连接到") + world.webUrl("/www.reference")};
-    for (const char* path : {"/account", "/dovi", "/drive", "/roaming", "/notice"}) {
-        lines << u("可连接到") + world.webUrl(path);
-    }
     for (const char* role : {"/account", "/dovi", "/drive", "/roaming"}) {
         lines << world.webUrl(role) + u("无DNS污染");
+    }
+    for (const char* path : {"/account", "/dovi", "/drive", "/roaming", "/notice"}) {
+        lines << u("可连接到") + world.webUrl(path);
     }
     for (const char* path : {"/cdn", "/storage", "/download"}) {
         lines << u("可连接到") + world.webUrl(path);
@@ -108,7 +109,8 @@ TEST_F(StepSequence, NothingFoundEndsWithTheSuccessFeedbackBeforeTheEndMarker) {
         posts += request.method == "POST" && request.path() == "/articles" ? 1 : 0;
     }
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(world.opener().opened, QList<QUrl>{QUrl(Controller::kLauncherUrl)});
+    EXPECT_EQ(world.opener().launched,
+              QStringList{"ubrdovi://type=openWebsite&jsStr=logintype:select|loginSrc:pellora"});
     EXPECT_EQ(world.mark().looks(), 1);
     EXPECT_TRUE(world.clock().setTimes().isEmpty());
 }
@@ -165,15 +167,15 @@ TEST_F(StepSequence, EveryCheckFailingStillRunsEveryStepThenTheRepairs) {
                                         "send_end_detect"}));
     EXPECT_EQ(run.log, kStart +
                            QStringList({u("无法连接到") + closedReference + " : <error>",
+                                        closedAccount + u("有DNS污染"),
+                                        world.webUrl("/dovi") + u("无DNS污染"),
+                                        world.webUrl("/drive") + u("无DNS污染"),
+                                        world.webUrl("/roaming") + u("无DNS污染"),
                                         u("无法连接到") + closedAccount + " : <error>",
                                         u("可连接到") + world.webUrl("/dovi"),
                                         u("可连接到") + world.webUrl("/drive"),
                                         u("可连接到") + world.webUrl("/roaming"),
                                         u("无法连接到") + closedNotice + " : <error>",
-                                        closedAccount + u("有DNS污染"),
-                                        world.webUrl("/dovi") + u("无DNS污染"),
-                                        world.webUrl("/drive") + u("无DNS污染"),
-                                        world.webUrl("/roaming") + u("无DNS污染"),
                                         u("无法连接到") + closedCdn + " : <error>",
                                         u("可连接到") + world.webUrl("/storage"),
                                         u("可连接到") + world.webUrl("/download"),
@@ -204,7 +206,11 @@ TEST_F(StepSequence, EveryCheckFailingStillRunsEveryStepThenTheRepairs) {
 }
 
 TEST_F(StepSequence, ProxySigninClockCorrectionAndALateCloudService) {
+    // A display to list the windows on: where they cannot be listed, no office program is ended.
+    test::XvfbServer x;
+    ASSERT_TRUE(x.isRunning());
     DetectWorld world;
+    world.display = x.display();
     world.installSuite();
     world.useProxy();
     world.setClock(QDateTime(QDate(2023, 1, 1), QTime(8, 0), Qt::UTC), true);

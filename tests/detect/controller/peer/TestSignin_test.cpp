@@ -112,10 +112,17 @@ TEST(TestSignin, DirectThenThroughTheMakersProxy) {
          {kDirectFailed, u("代理登陆失败")},
          2,
          1},
+        // Never tried, so not failed: one line says why, and neither step reports a finding.
         {"no test account",
          [](DetectWorld& world) { world.set("test_account/password", ""); },
-         kProxyFailure,
-         {u("未配置测试账号，无法测试登录"), kDirectFailed, u("代理登陆失败")},
+         {},
+         {u("未配置测试账号，无法测试登录")},
+         0,
+         0},
+        {"no test account name",
+         [](DetectWorld& world) { world.set("test_account/name", ""); },
+         {},
+         {u("未配置测试账号，无法测试登录")},
          0,
          0},
     };
@@ -170,18 +177,17 @@ TEST(TestSignin, SigninThatTookThreeAddressesIsReportedWithTheLastOne) {
 }
 
 // Without the kit at its absolute path: a bare name is refused although the loader would find
-// the library: the program is linked with it under that name.
-TEST(TestSignin, WithoutTheKitTheSigninCountsAsFailed) {
+// the library: the program is linked with it under that name. A sign-in that was never tried has
+// not failed: one line says why.
+TEST(TestSignin, WithoutTheKitTheSigninIsSkipped) {
     for (const QString& library : {QString("nowhere/libpellora.so"), QString("libpellora.so.0")}) {
         DetectWorld world;
         world.setTimeAnswers({});
         world.set("time/answer_timeout_ms", 200);
         const int before = KitPeers::instance().signinRequests();
         const Signin signin = runSignin(world, library.contains('/') ? world.path(library) : library);
-        EXPECT_EQ(signin.signals, kProxyFailure) << library.toStdString();
-        EXPECT_EQ(signin.log,
-                  QStringList({u("未能加载pellora组件，无法测试登录"), kDirectFailed, u("代理登陆失败")}))
-            << library.toStdString();
+        EXPECT_EQ(signin.signals, QStringList()) << library.toStdString();
+        EXPECT_EQ(signin.log, QStringList({u("未能加载pellora组件，无法测试登录")})) << library.toStdString();
         EXPECT_EQ(KitPeers::instance().signinRequests(), before) << library.toStdString();
     }
 }

@@ -226,7 +226,8 @@ TEST(WindowStart, MessageBoxWhileAnOfficeProgramIsOpenThenRetryShowsTheWindow) {
             office.reset();
             const XcbWindowList windows(world.display);
             EXPECT_TRUE(QTest::qWaitFor([&] {
-                const std::vector<qint64> pids = windows.visibleWindowProcesses();
+                const std::vector<qint64> pids =
+                    windows.visibleWindowProcesses().value_or(std::vector<qint64>());
                 return std::find(pids.begin(), pids.end(), officePid) == pids.end();
             }));
             QTest::mouseClick(box->findChild<QPushButton*>("retryButton"), Qt::LeftButton);

@@ -1,0 +1,118 @@
+// How much of an answer reaches the log, and what masking it costs: an error answer of many
+// megabytes must neither keep a pool thread busy for minutes nor fill the day's log file.
+#include "core/logging/LoggedText.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <string>
+
+#include "core/logging/DumpMasking.h"
+#include "core/logging/ReqResDumper.h"
+#include "core/logging/TaskLog.h"
+#include "core/task/NimbTaskEcho.h"
+#include "support/LogCapture.h"
+#include "support/TestDeployment.h"
+
+namespace pellora {
+namespace {
+
+const std::string kCutNote = "\n(cut: the first ";
+
+std::string repeated(const std::string& piece, size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+std::string cutNote(size_t shown, size_t whole) {
+    return kCutNote + std::to_string(shown) + " of " + std::to_string(whole) + " bytes shown)";
+}
+
+TEST(LoggedAnswers, ALongTextShowsItsMaskedHeadAndSaysWhereItWasCut) {
+    const std::string letter = "\xe4\xb8\xad";  // three bytes of UTF-8
+    const struct {
+        const char* what;
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {"short: masked only", R"({"token":"t-1","n":2})", R"({"token":"###","n":2})"},
+        {"exactly the bound: whole", std::string(kLoggedTextBytes, 'a'), std::string(kLoggedTextBytes, 'a')},
+        {"one byte more: cut", std::string(kLoggedTextBytes + 1, 'a'),
+         std::string(kLoggedTextBytes, 'a') + cutNote(kLoggedTextBytes, kLoggedTextBytes + 1)},
+        {"never inside a letter", repeated(letter, 30000),
+         repeated(letter, kLoggedTextBytes / 3) + cutNote(kLoggedTextBytes / 3 * 3, 90000)},
+        {"a secret the cut ends stays masked", R"({"token":")" + std::string(70000, 's') + R"("})",
+         R"({"token":")" + std::string(kLoggedTextBytes - 10, '#') + cutNote(kLoggedTextBytes, 70012)},
+        {"a password the cut ends is removed", R"({"n":1,"password":")" + std::string(70000, 'p') + "\"}",
+         R"({"n":1,)" + cutNote(kLoggedTextBytes, 70021)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(loggedText(c.text), c.logged) << c.what;
+    }
+}
+
+ReqResDumper::Exchange failedWithAnswer(const std::string& body) {
+    const QDateTime start(QDate(2024, 3, 5), QTime(9, 7, 3, 45));
+    ReqResDumper::Exchange e;
+    e.url = "https://127.0.0.1:8443/api/v3/items";
+    e.methodName = "GET";
+    e.info.start = TimePoint(start);
+    e.info.end = TimePoint(start.addMSecs(20));
+    e.address = {"127.0.0.1", 8443, "127.0.0.1", 50123};
+    e.status = 500;
+    e.success = false;
+    e.responseHeaders = {"HTTP/2 500 \r\n", "content-type: application/json\r\n"};
+    e.responseBody = body;
+    return e;
+}
+
+TEST(LoggedAnswers, AFailedExchangeLogsABoundedHeadOfItsAnswer) {
+    test::TestDeployment deployment;
+    test::LogCapture log;
+    const std::string body =
+        R"({"accessid":"AK-0042","secretkey":"sk-9","msg":")" + std::string(8u << 20, 'x') + R"("})";
+    const std::string block = log.dumpInTask(700, failedWithAnswer(body));
+    ASSERT_NE(block.find("res_body:-{"), std::string::npos) << block.substr(0, 2000);
+    EXPECT_NE(block.find(R"({"accessid":"#######","secretkey":"####","msg":"xxx)"), std::string::npos);
+    EXPECT_NE(block.find(cutNote(kLoggedTextBytes, body.size()) + "\n}-"), std::string::npos);
+    EXPECT_LT(block.size(), kLoggedTextBytes + 2048) << "the rest of the answer stays out of the log";
+}
+
+TEST(LoggedAnswers, AnUnreadableAnswerInATaskFailureIsBoundedToo) {
+    test::TestDeployment deployment;
+    test::LogCapture log;
+    const std::string answer = R"({"accessid":"AK-0042","list":[)" + repeated("1,", 4u << 20) + "1]}";
+    beginTaskLog(701, "task_dovi", false);
+    NimbTaskEcho echo;
+    echo.onFail("", answer);
+    endTaskLog();
+    ASSERT_TRUE(log.sync());
+    const std::string block = log.blockContaining("-->task [701](task_dovi)");
+    EXPECT_NE(block.find(R"(message: {"accessid":"#######","list":[1,1,)"), std::string::npos)
+        << block.substr(0, 200);
+    EXPECT_NE(block.find(cutNote(kLoggedTextBytes, answer.size())), std::string::npos);
+    EXPECT_LT(block.size(), kLoggedTextBytes + 2048);
+}
+
+// Removing password members by erasing one after the other moves the rest of the text once per
+// member: for these 64 MiB that is tens of terabytes, far beyond the suite's time-out. Done in one
+// pass it takes a moment.
+TEST(LoggedAnswers, MaskingTakesTimeLinearInTheTextsLength) {
+    const std::string piece = R"("password":1,)" + std::string(11, 'x');
+    const size_t pieces = (64u << 20) / piece.size();
+    std::string text = repeated(piece, pieces);
+    removePasswordField(text);
+    EXPECT_EQ(text.size(), pieces * 12);
+    EXPECT_EQ(text.find("password"), std::string::npos);
+    EXPECT_EQ(text.compare(text.size() - 24, 24, ",xxxxxxxxxxx,xxxxxxxxxxx"), 0);
+}
+
+}  // namespace
+}  // namespace pellora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pellora::test {
+
+// Loopback peers for what a hostile service or store hands the kit, where no real server behaves
+// that way.
+
+// A port on 127.0.0.1 that answers nothing: a TCP listener and a UDP socket on the same port
+// number, which only tell whether anything reached them. A client's connect completes in the
+// kernel before its call returns, and a datagram is queued before sendto returns, so once the
+// client is done, contacted() is final.
+class ContactWitness {
+public:
+    ContactWitness();
+    ~ContactWitness();
+    ContactWitness(const ContactWitness&) = delete;
+    ContactWitness& operator=(const ContactWitness&) = delete;
+
+    int port() const { return port_; }
+    // A connection waits to be accepted, or a datagram to be read.
+    bool contacted() const;
+
+private:
+    int tcp_ = -1;
+    int udp_ = -1;
+    int port_ = 0;
+};
+
+// An HTTP/1.1 server on 127.0.0.1 whose every answer is 200 with a chunked body that has no
+// length and does not end: chunks go out until the client goes or the limit is reached (then the
+// body ends properly).
+class EndlessBodyServer {
+public:
+    explicit EndlessBodyServer(long long limit = 256LL * 1024 * 1024);
+    ~EndlessBodyServer();
+    EndlessBodyServer(const EndlessBodyServer&) = delete;
+    EndlessBodyServer& operator=(const EndlessBodyServer&) = delete;
+
+    // "http://127.0.0.1:port" + path.
+    std::string url(const std::string& path) const;
+    // Waits until an answer ended; false when none did within the wait. Its body bytes, and whether
+    // the client left before the limit.
+    bool waitForAnswer(std::chrono::milliseconds timeout, long long& bodyBytes, bool& clientLeft);
+
+private:
+    void serve();
+    void answer(int client);
+
+    long long limit_;
+    int listen_ = -1;
+    int port_ = 0;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::mutex lock_;
+    std::condition_variable ended_;
+    std::vector<std::pair<long long, bool>> answers_;
+    size_t taken_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace pellora::test

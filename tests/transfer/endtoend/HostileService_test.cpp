@@ -1,0 +1,248 @@
+// File transfer end to end when the document service and the stores are hostile or broken:
+// addresses in other schemes, files that are no files, content other than the service named,
+// refusals that echo credentials, and a file whose hash would take hours.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <memory>
+#include <string>
+
+#include "FileTransferEndToEnd.h"
+#include "support/HostilePeers.h"
+#include "support/TransferFixtures.h"
+
+namespace pellora::test {
+namespace {
+
+// Tells when a file is first read (not opened or looked at): inotify's IN_ACCESS.
+class ReadWatch {
+public:
+    explicit ReadWatch(const std::string& path)
+        : fd_(inotify_init1(IN_CLOEXEC)), watch_(inotify_add_watch(fd_, path.c_str(), IN_ACCESS)) {}
+    ~ReadWatch() { ::close(fd_); }
+    // Waits up to a minute, room for a slow machine.
+    bool waitForRead() const {
+        pollfd entry{fd_, POLLIN, 0};
+        return watch_ >= 0 && ::poll(&entry, 1, 60000) == 1;
+    }
+
+private:
+    int fd_;
+    int watch_;
+};
+
+// A terabyte that takes no room on disk; its SHA-1 would take hours. "" where the file system keeps
+// no such file.
+std::string hugeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool made = fd >= 0 && ::ftruncate(fd, 1LL << 40) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return made ? path : std::string();
+}
+
+class HostileServiceEndToEnd : public FileTransferEndToEnd {
+protected:
+    // The document requests with that method whose path holds part.
+    static size_t requestsTo(const std::string& method, const std::string& part) {
+        size_t count = 0;
+        for (const std::string& line : received(part)) {
+            count += line.rfind(method + " ", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Every upload request leads to a single TQ7 PUT to url.
+    static DoviStores tq7UploadsTo(const std::string& url) {
+        DoviStores s = stores("tq7");
+        s.uploadChoice = {{"bigtq7_tq7", "tq7"}, {"qn", "tq7"}};
+        s.tq7Sign = [url](const std::string&, const std::string& key, const std::string& type) {
+            TQ7UploadAuthInfo info = signer_->singlePut(key, type);
+            info.upload_url = url;
+            return putAuth(info);
+        };
+        return s;
+    }
+
+    static std::string upload(bool v3, const std::string& path) {
+        if (v3) {
+            return uploadV3(path, std::make_shared<UploadCallback<FileInfoV3>>());
+        }
+        return uploadV1(path, "7300", std::make_shared<UploadCallback<FileInfo>>());
+    }
+
+    static std::string download(bool v3, const std::string& id, const std::string& path) {
+        const auto callback = std::make_shared<DownloadCallback>();
+        return v3 ? downloadV3(id, path, callback) : downloadV1(id, path, callback);
+    }
+};
+
+TEST_F(HostileServiceEndToEnd, AStoreAddressInAnotherSchemeReachesNoFileAndNoPort) {
+    const std::string source = local("document.docx");
+    writeBinaryFile(source, fileContent(20 * kKiB, 71));
+    const std::string precious = "export PATH=$HOME/bin:$PATH\n";
+    const std::string key = sha1HexOf(precious);
+    unsigned seed = 0;
+    for (const char* scheme : {"file", "gopher", "ftp"}) {
+        for (const bool isUpload : {true, false}) {
+            for (const bool v3 : {false, true}) {
+                SCOPED_TRACE(std::string(scheme) + (v3 ? " V3 " : " V1 ") +
+                             (isUpload ? "upload" : "download"));
+                documents_->clearRequests();
+                ContactWitness witness;
+                // A file: address names a file of the user's; the others a local port.
+                const std::string home = local("home-" + std::to_string(++seed));
+                const std::string base =
+                    std::string(scheme) == "file"
+                        ? "file://" + home
+                        : std::string(scheme) + "://127.0.0.1:" + std::to_string(witness.port());
+                const std::string named = home + "/" + kTq7Bucket + "/" + key;
+                QDir().mkpath(QString::fromStdString(home + "/" + kTq7Bucket));
+                writeBinaryFile(named, precious);
+                const std::string target = local("target-" + std::to_string(seed));
+
+                std::string outcome;
+                if (isUpload) {
+                    files_->setStores(tq7UploadsTo(base + "/" + kTq7Bucket + "/" + key));
+                    outcome = upload(v3, source);
+                    EXPECT_EQ(requestsTo("PUT", "/api/roamingfiles"), 0u);
+                    EXPECT_EQ(requestsTo("POST", "/api/v3/groups/"), 0u);
+                } else {
+                    DoviStores s = stores("tq7");
+                    s.tq7Url = base;
+                    files_->setStores(s);
+                    DoviStoredFile stored;
+                    stored.store = "tq7";
+                    stored.key = key;
+                    stored.sha1 = key;
+                    stored.size = static_cast<long long>(precious.size());
+                    const std::string id = std::to_string(7400 + seed);
+                    files_->addFile(id, stored);
+                    outcome = download(v3, id, target);
+                    EXPECT_FALSE(pathExists(target));
+                    EXPECT_FALSE(pathExists(target + ".dl"));
+                }
+                EXPECT_EQ(outcome.rfind("failed 0 : Protocol \"" + std::string(scheme) + "\"", 0), 0u)
+                    << outcome;
+                EXPECT_EQ(sha1HexOf(readBinaryFile(named)), key) << "the named file changed";
+                EXPECT_FALSE(witness.contacted());
+            }
+        }
+    }
+}
+
+TEST_F(HostileServiceEndToEnd, AnUploadOfAFifoOrADeviceFailsBeforeAnythingIsSent) {
+    const std::string fifo = local("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string toZero = local("to-zero");
+    ASSERT_EQ(::symlink("/dev/zero", toZero.c_str()), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), toZero}) {
+        for (const bool v3 : {false, true}) {
+            SCOPED_TRACE(path + (v3 ? " V3" : " V1"));
+            documents_->clearRequests();
+            EXPECT_EQ(upload(v3, path), "failed 0 : cannot read the file to upload: " + path);
+            EXPECT_EQ(documents_->requestCount(), 0u);
+        }
+    }
+}
+
+TEST_F(HostileServiceEndToEnd, ACancelStopsTheHashOfAHugeFile) {
+    const std::string huge = hugeFile(local("huge-cancelled"));
+    if (huge.empty()) {
+        GTEST_SKIP() << "the file system keeps no sparse terabyte file";
+    }
+    const ReadWatch watch(huge);
+    auto up = std::make_shared<UploadCallback<FileInfo>>();
+    fileFacade_->uploadRoamingFile(*session_, "", "0", "huge.bin", "7500", "", huge, up);
+    ASSERT_TRUE(watch.waitForRead());
+    EXPECT_TRUE(up->cancelProcess());
+    EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
+    EXPECT_EQ(documents_->requestCount(), 0u);
+}
+
+TEST_F(HostileServiceEndToEnd, ReleasingTheKitStopsTheHashOfAHugeFile) {
+    const std::string huge = hugeFile(local("huge-released"));
+    if (huge.empty()) {
+        GTEST_SKIP() << "the file system keeps no sparse terabyte file";
+    }
+    const ReadWatch watch(huge);
+    auto up = std::make_shared<UploadCallback<FileInfoV3>>();
+    fileFacade_->uploadCloudFileV3(*session_, kGroup, "0", "huge.bin", "", huge, {}, up, {}, {}, "", false);
+    ASSERT_TRUE(watch.waitForRead());
+    // The release waits for the upload pool: it returns only once the hash has stopped.
+    EXPECT_TRUE(module_->release());
+    EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
+    EXPECT_EQ(documents_->requestCount(), 0u);
+}
+
+TEST_F(HostileServiceEndToEnd, OnlyContentTheServiceNamedReplacesTheTarget) {
+    const std::string bytes = fileContent(100 * kKiB, 72);
+    const std::string other = fileContent(100 * kKiB, 73);
+    // The S3-style store serves other bytes than the service describes.
+    StandInService store;
+    store.route(
+        "GET", std::string("/") + kS3Bucket + "/*",
+        [&other](const RecordedRequest&) {
+            return StandInAnswer::text(200, other, "application/octet-stream");
+        },
+        StandInService::Auth::Unsigned);
+    DoviStores s = stores("tq7");
+    s.s3Url = store.url();
+    files_->setStores(s);
+    struct Row {
+        const char* name;
+        bool v3;
+        std::string md5;
+        std::string sha1;
+        std::string failure;
+    };
+    const Row rows[] = {
+        {"V1: the MD5 of other bytes", false, md5HexOf(bytes), sha1HexOf(bytes),
+         "failed 0 : file md5 mismatch after download file!"},
+        {"V3: an empty SHA-1", true, md5HexOf(other), "",
+         "failed 0 : file sha1 mismatch after download file!"},
+    };
+    unsigned seed = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DoviStoredFile stored;
+        stored.store = "s3";
+        stored.key = "object-" + std::to_string(++seed);
+        stored.sha1 = row.sha1;
+        stored.md5 = row.md5;
+        stored.size = static_cast<long long>(bytes.size());
+        const std::string id = std::to_string(7600 + seed);
+        files_->addFile(id, stored);
+        const std::string target = local("checked-" + std::to_string(seed));
+        writeBinaryFile(target, "the older copy");
+        EXPECT_EQ(download(row.v3, id, target), row.failure);
+        EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf("the older copy"));
+        EXPECT_FALSE(pathExists(target + ".dl"));
+    }
+}
+
+TEST_F(HostileServiceEndToEnd, AStoresRefusalReachesTheHostWithoutTheCredentialsItEchoes) {
+    // s3rver refuses the signature of a wrong secret and sends back the string it signed, security
+    // token included, as text and as hex bytes.
+    DoviStores s = stores("s3");
+    s.s3SecretKey = "not-the-secret";
+    s.s3SessionToken = "FQoGZXIvYXdzEJr//////////wEaDHhvc3RpbGUtdG9rZW4=";
+    files_->setStores(s);
+    const std::string source = local("refused.docx");
+    writeBinaryFile(source, fileContent(10 * kKiB, 74));
+
+    const std::string outcome = upload(false, source);
+    EXPECT_EQ(outcome.rfind("failed 403 SignatureDoesNotMatch: ", 0), 0u) << outcome;
+    EXPECT_EQ(outcome.find("FQoGZXIvYXdz"), std::string::npos) << outcome;
+    EXPECT_EQ(outcome.find("46 51 6f 47"), std::string::npos) << outcome;
+    EXPECT_EQ(requestsTo("PUT", "/api/roamingfiles"), 0u);
+}
+
+}  // namespace
+}  // namespace pellora::test

@@ -1,0 +1,351 @@
+// The back-ends against stores that misbehave on purpose: bodies without an end, content other
+// than the service or the store named, answers that fail before their first byte, error answers
+// that echo credentials, and files whose bytes would take hours to read.
+#include <QDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/transport/NimbException.h"
+#include "core/util/LocalPath.h"
+#include "pellora/S3UploadAuthInfo.h"
+#include "pellora/TQ7UploadAuthInfo.h"
+#include "support/HostilePeers.h"
+#include "support/NginxServer.h"
+#include "support/S3rverPeer.h"
+#include "support/StandInService.h"
+#include "transfer/FileBlockHashes.h"
+#include "transfer/QiNiuApi.h"
+#include "transfer/S3Api.h"
+#include "transfer/Tq7Api.h"
+#include "transfer/peer/TransferPeer.h"
+
+namespace pellora {
+namespace {
+
+using test::fileContent;
+using test::md5HexOf;
+using test::NginxServer;
+using test::pathExists;
+using test::readBinaryFile;
+using test::S3rverPeer;
+using test::sha1HexOf;
+using test::StandInAnswer;
+using test::StandInFault;
+using test::StandInService;
+using test::writeBinaryFile;
+
+using Download = std::function<void(const std::string& url, const std::string& target,
+                                    const std::string& sha1, IProcessCallback* progress)>;
+
+struct Backend {
+    const char* name;
+    const char* failure;
+    Download download;
+};
+
+const Backend kRangedBackends[] = {
+    {"tq7", "TQ7 DownLoad Fail.",
+     [](const std::string& url, const std::string& target, const std::string& sha1,
+        IProcessCallback* progress) { Tq7Api().download(url, target, sha1, progress); }},
+    {"qn", "QN DownLoad Fail.",
+     [](const std::string& url, const std::string& target, const std::string& sha1,
+        IProcessCallback* progress) { QiNiuApi().download(url, target, sha1, progress); }},
+};
+
+const Backend kS3Backend = {"s3", "S3 DownLoad Fail.",
+                            [](const std::string& url, const std::string& target, const std::string&,
+                               IProcessCallback* progress) { S3Api().download(url, target, progress); }};
+
+class HostileStoreTest : public test::TransferPeerTest {
+protected:
+    void SetUp() override { deploy(); }
+
+    // The failure a call throws; "" when it returns.
+    template <typename Call>
+    static std::string failureOf(const Call& call) {
+        try {
+            call();
+        } catch (const NimbException& error) {
+            return error.getMessage();
+        }
+        return "";
+    }
+
+    // A file of a terabyte that takes no room: reading it all would take hours. "" where the file
+    // system keeps no such file.
+    std::string hugeFile(const std::string& path) const {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool made = fd >= 0 && ::ftruncate(fd, 1LL << 40) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return made ? path : std::string();
+    }
+};
+
+TEST_F(HostileStoreTest, ABodyWithoutAnEndNeverReachesThePartFile) {
+    std::vector<Backend> backends(std::begin(kRangedBackends), std::end(kRangedBackends));
+    backends.push_back(kS3Backend);
+    for (const Backend& backend : backends) {
+        SCOPED_TRACE(backend.name);
+        // Far more than the socket buffers hold, so that a client that reads on is seen.
+        test::EndlessBodyServer store(64LL * 1024 * 1024);
+        const std::string target = local(std::string("endless-") + backend.name);
+        writeBinaryFile(target, "older");
+
+        EXPECT_EQ(
+            failureOf([&] { backend.download(store.url("/object"), target, sha1HexOf("any"), nullptr); }),
+            backend.failure);
+        long long sent = 0;
+        bool clientLeft = false;
+        ASSERT_TRUE(store.waitForAnswer(std::chrono::minutes(1), sent, clientLeft));
+        // The kit hung up at the first byte of a body whose length nobody named.
+        EXPECT_TRUE(clientLeft) << sent << " bytes sent";
+        const std::string kept = readBinaryFile(target);
+        EXPECT_TRUE(kept == "older") << kept.size() << " bytes in the target";
+        EXPECT_FALSE(pathExists(target + ".dl"));
+    }
+}
+
+// What an S3-style store serves for /object, and what the download expects of it.
+struct Md5Row {
+    const char* name;
+    std::string served;
+    std::string etag;  // the ETag header's value; "" for none
+    std::string md5;   // what the service names
+    bool truncated;    // the body ends early with a clean close
+    bool replaces;     // the content replaces the target
+};
+
+TEST_F(HostileStoreTest, AnS3DownloadIsCheckedAgainstTheMd5TheServiceOrTheStoreNames) {
+    const std::string bytes = fileContent(300 * 1024, 61);
+    const std::string other = fileContent(300 * 1024, 62);
+    const std::string md5 = md5HexOf(bytes);
+    std::string upper = md5;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const Md5Row rows[] = {
+        {"the service's MD5 matches", bytes, "", md5, false, true},
+        {"the service's MD5 in upper case matches", bytes, "", upper, false, true},
+        {"other bytes than the service's MD5", other, "", md5, false, false},
+        {"the service's MD5 goes before the store's", bytes, "\"" + md5HexOf(other) + "\"", md5, false, true},
+        {"without the service's MD5, the store's MD5 ETag matches", bytes, "\"" + md5 + "\"", "", false,
+         true},
+        {"other bytes than the store's MD5 ETag", other, "\"" + md5 + "\"", "", false, false},
+        {"a service MD5 that is none leaves the store's", other, "\"" + md5 + "\"", "not-an-md5", false,
+         false},
+        {"a body cut short by a clean close", bytes, "", md5, true, false},
+        {"neither names an MD5 (a multipart ETag): unchecked", other, "\"" + md5 + "-2\"", "", false, true},
+    };
+    StandInService store;
+    const Md5Row* serving = nullptr;
+    store.route(
+        "GET", "/object",
+        [&serving](const test::RecordedRequest&) {
+            StandInAnswer answer = StandInAnswer::text(200, serving->served, "application/octet-stream");
+            if (!serving->etag.empty()) {
+                answer.headers.emplace_back("ETag", serving->etag);
+            }
+            return answer;
+        },
+        StandInService::Auth::Unsigned);
+    for (const Md5Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        serving = &row;
+        if (row.truncated) {
+            store.queueFault(StandInFault::truncateAfter(1000));
+        }
+        const std::string target = local("checked");
+        writeBinaryFile(target, "older");
+
+        const std::string failure =
+            failureOf([&] { S3Api().download(store.url() + "/object", target, nullptr, row.md5); });
+
+        if (row.replaces) {
+            EXPECT_EQ(failure, "");
+        } else {
+            EXPECT_NE(failure, "");
+        }
+        EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(row.replaces ? row.served : "older"));
+        if (!row.replaces && !row.truncated) {
+            EXPECT_EQ(failure, "file md5 mismatch after download file!");
+        }
+        EXPECT_FALSE(pathExists(target + ".dl"));
+    }
+}
+
+TEST_F(HostileStoreTest, AnS3DownloadWithASha1ReplacesTheTargetOnlyWithThatContent) {
+    const std::string bytes = fileContent(200 * 1024, 63);
+    std::string upper = sha1HexOf(bytes);
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    struct Row {
+        const char* name;
+        std::string sha1;
+        bool replaces;
+    };
+    const Row rows[] = {
+        {"its SHA-1", sha1HexOf(bytes), true},        {"its SHA-1 in upper case", upper, true},
+        {"another SHA-1", sha1HexOf("other"), false}, {"an empty SHA-1", "", false},
+        {"no SHA-1 at all", "not a digest", false},
+    };
+    StandInService store;
+    store.route(
+        "GET", "/object",
+        [&bytes](const test::RecordedRequest&) {
+            return StandInAnswer::text(200, bytes, "application/octet-stream");
+        },
+        StandInService::Auth::Unsigned);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string target = local("sha1-checked");
+        writeBinaryFile(target, "older");
+        const std::string failure =
+            failureOf([&] { S3Api().downloadWithSha1(store.url() + "/object", target, nullptr, row.sha1); });
+        EXPECT_EQ(failure, row.replaces ? "" : "file sha1 mismatch after download file!");
+        EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(row.replaces ? bytes : "older"));
+        EXPECT_FALSE(pathExists(target + ".dl"));
+    }
+}
+
+TEST_F(HostileStoreTest, ARangedDownloadThatFailsBeforeItsFirstByteLeavesNothingBesideTheTarget) {
+    NginxServer::Options options;
+    options.serverDirectives =
+        "location = /moved { return 302 /nothing-here; }\n"
+        "location = /broken { return 500; }\n";
+    NginxServer server(options);
+    const std::string sha1 = sha1HexOf("the object");
+    for (const Backend& backend : kRangedBackends) {
+        for (const char* path : {"/moved", "/broken", "/nothing-here"}) {
+            SCOPED_TRACE(std::string(backend.name) + " " + path);
+            const std::string target = local("never-started");
+            writeBinaryFile(target, "older");
+            EXPECT_EQ(failureOf([&] { backend.download(server.url(path), target, sha1, nullptr); }),
+                      backend.failure);
+            EXPECT_EQ(readBinaryFile(target), "older");
+            EXPECT_FALSE(pathExists(target + ".dl"));
+        }
+    }
+}
+
+// Error answers of a TQ7 store that echo what the request carried; none of it reaches the failure.
+struct EchoRow {
+    const char* name;
+    int status;
+    std::string body;
+    std::string contentType;
+};
+
+TEST_F(HostileStoreTest, AStoresErrorAnswerReachesTheCallerWithoutTheCredentialsItEchoes) {
+    constexpr char kAuthorization[] = "TQ7 tq7-access:c2lnbmF0dXJlLW9mLXRoZS1wdXQ=";
+    constexpr char kSigned[] = "Expires=1700000000&Signature=c2lnbmVkLXF1ZXJ5";
+    const EchoRow rows[] = {
+        {"an XML error with what was signed", 403,
+         std::string("<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code><Message>Access denied</Message>"
+                     "<Authorization>") +
+             kAuthorization + "</Authorization><Resource>/tq7-bucket/obj?" + kSigned + "</Resource></Error>",
+         "application/xml"},
+        {"a JSON error with what was signed", 403,
+         std::string("{\"code\":\"AccessDenied\",\"msg\":\"denied /tq7-bucket/obj?") + kSigned +
+             "\",\"authorization\":\"" + kAuthorization + "\"}",
+         "application/json"},
+        {"an answer that is no JSON", 502, std::string("upstream refused /tq7-bucket/obj?") + kSigned,
+         "text/plain"},
+    };
+    StandInService store;
+    const EchoRow* answering = nullptr;
+    store.route(
+        "PUT", "/tq7-bucket/obj",
+        [&answering](const test::RecordedRequest&) {
+            return StandInAnswer::text(answering->status, answering->body, answering->contentType);
+        },
+        StandInService::Auth::Unsigned);
+    for (const EchoRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        answering = &row;
+        TQ7UploadAuthInfo info;
+        info.upload_url = store.url() + "/tq7-bucket/obj?" + kSigned;
+        info.authorization = kAuthorization;
+        info.date = "Tue, 05 Mar 2024 09:07:03 GMT";
+        info.content_type = "application/octet-stream";
+        try {
+            Tq7Api().upload(info, LocalPath(source("up.bin", "document")), nullptr);
+            FAIL() << "the upload succeeded";
+        } catch (const NimbException& error) {
+            const std::string texts = error.getMessage() + " " + error.getResult();
+            EXPECT_EQ(texts.find("c2lnbmF0dXJl"), std::string::npos) << texts;
+            EXPECT_EQ(texts.find("c2lnbmVkLXF1ZXJ5"), std::string::npos) << texts;
+            EXPECT_EQ(texts.find("1700000000"), std::string::npos) << texts;
+            EXPECT_EQ(error.getCode(), row.status);
+        }
+    }
+}
+
+TEST_F(HostileStoreTest, AnS3StoresRefusalReachesTheCallerWithoutTheSecurityToken) {
+    // The token travels in the string to sign, which s3rver sends back as text and as hex bytes.
+    constexpr char kToken[] = "FQoGZXIvYXdzEJr//////////wEaDPtoken+with/odd=chars";
+    S3rverPeer store({"pellora-bucket"});
+    deploy({{"storage/s3_endpoint", store.endpoint()}, {"storage/s3_addresses", "127.0.0.1"}});
+    S3UploadAuthInfo info;
+    info.accesskey = S3rverPeer::kAccessKey;
+    info.secretkey = "not-the-secret";
+    info.sessiontoken = kToken;
+    info.bucket = "pellora-bucket";
+    info.key = "refused.bin";
+    try {
+        S3Api().upload(info, LocalPath(source("up.bin", "document")), nullptr);
+        FAIL() << "the upload succeeded";
+    } catch (const NimbException& error) {
+        EXPECT_STREQ(error.getResult(), "SignatureDoesNotMatch");
+        EXPECT_EQ(error.getCode(), 403);
+        EXPECT_EQ(error.getMessage().find("FQoGZXIvYXdz"), std::string::npos) << error.getMessage();
+        EXPECT_EQ(error.getMessage().find("46 51 6f 47"), std::string::npos) << error.getMessage();
+        EXPECT_NE(error.getMessage().find("SignatureDoesNotMatch"), std::string::npos) << error.getMessage();
+    }
+}
+
+TEST_F(HostileStoreTest, LoopsOverAFilesBytesStopAtACancel) {
+    const std::string huge = hugeFile(local("huge.bin"));
+    if (huge.empty()) {
+        GTEST_SKIP() << "the file system keeps no sparse terabyte file";
+    }
+    test::ContactWitness store;
+    deploy({{"storage/s3_endpoint", "s3.pellora.test:" + std::to_string(store.port())},
+            {"storage/s3_addresses", "127.0.0.1"}});
+    test::RecordingProgress cancelled;
+    cancelled.cancel();
+
+    EXPECT_EQ(failureOf([&] {
+                  S3UploadAuthInfo info;
+                  info.bucket = "pellora-bucket";
+                  info.key = "huge.bin";
+                  S3Api().upload(info, LocalPath(huge), &cancelled);
+              }),
+              "cancel");
+    EXPECT_EQ(failureOf([&] { FileBlockHashes::compute(huge, &cancelled); }), "cancel");
+
+    // A part file left by an earlier download is hashed again before the download goes on.
+    const std::string target = local("resumed");
+    const std::string sha1 = sha1HexOf("the object");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target + ".dl")));
+    ASSERT_EQ(hugeFile(target + ".dl/" + sha1 + ".sha1"), target + ".dl/" + sha1 + ".sha1");
+    EXPECT_EQ(failureOf([&] {
+                  Tq7Api().download("https://127.0.0.1:" + std::to_string(store.port()) + "/o", target, sha1,
+                                    &cancelled);
+              }),
+              "");
+    EXPECT_FALSE(pathExists(target));
+    EXPECT_FALSE(store.contacted());
+}
+
+}  // namespace
+}  // namespace pellora
