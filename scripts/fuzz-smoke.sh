@@ -9,8 +9,7 @@ seconds=${1:-20}
 jobs=$(nproc)
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DPELLORA_WERROR=ON -DPELLORA_FUZZ=ON -DPELLORA_TESTS=OFF -DPELLORA_BENCH=OFF \
-  -DPELLORA_UNITY_BUILD=ON >/dev/null
+  -DPELLORA_WERROR=ON -DPELLORA_FUZZ=ON -DPELLORA_TESTS=OFF -DPELLORA_BENCH=OFF >/dev/null
 cmake --build "$dir" --target fuzz_targets -- -j"$jobs"
 
 # A smaller quarantine than ASan's 256 MB still holds everything one input frees, and spares the
