@@ -35,6 +35,7 @@
 #include "core/logging/TaskLog.h"
 #include "core/task/TaskPoolRegistry.h"
 #include "core/transport/NetworkSettings.h"
+#include "support/FixedServers.h"
 #include "support/PeerProcess.h"
 #include "support/SignatureCheck.h"
 #include "support/StandInCipher.h"
@@ -69,15 +70,6 @@ struct Usage {
     Usage operator-(const Usage& start) const {
         return {cpu - start.cpu, system - start.system, faults - start.faults};
     }
-};
-
-class AccountContext : public INimbAccountContext {
-public:
-    explicit AccountContext(std::string server) : server_(std::move(server)) {}
-    const char* getAccountServer() override { return server_.c_str(); }
-
-private:
-    std::string server_;
 };
 
 // Counts answers; the last one wakes the waiting thread.
@@ -294,7 +286,7 @@ int main(int argc, char** argv) {
                                      {"usage/server", url}});
     NetworkSettings::instance().globalInit();
     TaskPoolRegistry::instance().resume();
-    auto context = std::make_shared<AccountContext>(url);
+    auto context = std::make_shared<test::FixedAccountServer>(url);
     NimbConfig::instance().setAccountContext(context);
     NimbConfig::instance().setInfoCollectEnabled(false);
     const QString workFolder = folder.filePath("work");

@@ -44,6 +44,8 @@ bool NimbModule::release() {
     }
     const int count = --startCount_;
     if (count < 0) {
+        // Shut down already; a hook removal that the shut-down could not make is tried again.
+        uninstallResolverHook();
         return true;
     }
     if (count > 0) {

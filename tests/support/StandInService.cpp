@@ -202,8 +202,9 @@ public:
     void serveConnection(int fd, TlsListener& listener);
     void dispatch(const httplib::Request& request, httplib::Response& response);
 
-    // Waits for the duration or until the service stops; false when it stopped.
-    bool pause(std::chrono::milliseconds duration);
+    // Waits for the duration, until the service stops or until the test ends the stalls (once
+    // more than `ended` times); false when it stopped.
+    bool pause(std::chrono::milliseconds duration, long ended);
 
     Options options;
     int port = 0;
@@ -212,6 +213,7 @@ public:
     mutable std::mutex lock;
     mutable std::condition_variable changed;
     bool stopping = false;
+    long stallsEnded = 0;  // how often the test ended the stalls under way
     std::vector<Route> routes;
     std::deque<QueuedFault> faults;
     std::vector<RecordedRequest> records;
@@ -223,8 +225,9 @@ public:
     std::vector<std::thread> threads;
 
 private:
+    // endedBefore: how often the stalls were ended before the request came.
     void answer(Connection& connection, const StandInAnswer& answer, const StandInFault* fault,
-                httplib::Response& response);
+                long endedBefore, httplib::Response& response);
 };
 
 namespace {
@@ -358,9 +361,10 @@ StandInService::Impl::~Impl() {
     SSL_CTX_free(context);
 }
 
-bool StandInService::Impl::pause(std::chrono::milliseconds duration) {
+bool StandInService::Impl::pause(std::chrono::milliseconds duration, long ended) {
     std::unique_lock<std::mutex> guard(lock);
-    return !changed.wait_for(guard, duration, [this] { return stopping; });
+    changed.wait_for(guard, duration, [this, ended] { return stopping || stallsEnded != ended; });
+    return !stopping;
 }
 
 void StandInService::Impl::serveConnection(int fd, TlsListener& listener) {
@@ -461,9 +465,11 @@ void StandInService::Impl::dispatch(const httplib::Request& request, httplib::Re
         verdict = signatureCheck.check(record);
     }
     record.checkFailure = verdict.result;
+    long stallsEndedBefore = 0;  // an end of the stalls from now on ends this request's too
     {
         std::lock_guard<std::mutex> guard(lock);
         records.push_back(record);
+        stallsEndedBefore = stallsEnded;
     }
     changed.notify_all();
 
@@ -480,11 +486,11 @@ void StandInService::Impl::dispatch(const httplib::Request& request, httplib::Re
     } else {
         reply = handler(record);
     }
-    answer(*connection, reply, fault.get(), response);
+    answer(*connection, reply, fault.get(), stallsEndedBefore, response);
 }
 
 void StandInService::Impl::answer(Connection& connection, const StandInAnswer& reply,
-                                  const StandInFault* fault, httplib::Response& response) {
+                                  const StandInFault* fault, long endedBefore, httplib::Response& response) {
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) {
         response.set_header(name, value);
@@ -494,7 +500,7 @@ void StandInService::Impl::answer(Connection& connection, const StandInAnswer& r
         response.set_content(*body, reply.contentType);
         return;
     }
-    if (fault->stall.count() > 0 && !pause(fault->stall)) {
+    if (fault->stall.count() > 0 && !pause(fault->stall, endedBefore)) {
         connection.reset = true;
         return;
     }
@@ -525,7 +531,7 @@ void StandInService::Impl::answer(Connection& connection, const StandInAnswer& r
     const std::chrono::milliseconds pauseEach = fault->slowPause;
     Connection* target = &connection;
     response.set_content_provider(body->size(), reply.contentType,
-                                  [this, body, limit, chunk, pauseEach, resetAfter, target](
+                                  [this, body, limit, chunk, pauseEach, resetAfter, target, endedBefore](
                                       size_t offset, size_t length, httplib::DataSink& sink) {
                                       if (offset >= limit) {
                                           if (resetAfter >= 0) {
@@ -536,7 +542,7 @@ void StandInService::Impl::answer(Connection& connection, const StandInAnswer& r
                                       size_t n = std::min(length, limit - offset);
                                       if (chunk > 0) {
                                           n = std::min(n, chunk);
-                                          if (!pause(pauseEach)) {
+                                          if (!pause(pauseEach, endedBefore)) {
                                               target->reset = true;
                                               return false;
                                           }
@@ -668,6 +674,14 @@ void StandInService::queueFault(const std::string& method, const std::string& pa
 std::size_t StandInService::pendingFaults() const {
     std::lock_guard<std::mutex> guard(impl_->lock);
     return impl_->faults.size();
+}
+
+void StandInService::endStalls() {
+    {
+        std::lock_guard<std::mutex> guard(impl_->lock);
+        ++impl_->stallsEnded;
+    }
+    impl_->changed.notify_all();
 }
 
 std::vector<RecordedRequest> StandInService::requests() const {

@@ -107,14 +107,18 @@ public:
     void queueFault(const StandInFault& fault);
     void queueFault(const std::string& method, const std::string& path, const StandInFault& fault);
     std::size_t pendingFaults() const;
+    // Ends the stalls and pauses of the requests that have come so far: their answers go on at
+    // once. A test that must act while an answer is held stalls it for long and ends the stall.
+    void endStalls();
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
     // The last request; an empty record when there was none.
     RecordedRequest lastRequest() const;
-    // False when fewer requests than count arrived within the time-out.
+    // False when fewer requests than count arrived within the time-out (which only bounds a
+    // failing test: on a busy machine a request may take its time).
     bool waitForRequests(std::size_t count,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     void clearRequests();
     // TLS connections accepted so far.
     long connectionCount() const;

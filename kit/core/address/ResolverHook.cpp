@@ -169,7 +169,12 @@ public:
 
     void install() {
         std::lock_guard<std::mutex> guard(patchMutex_);
-        if (!switchOn() || !real_ || attached_) {
+        if (!switchOn()) {
+            // A patch that an earlier removal could not take out is not wanted now either.
+            removePatchLocked();
+            return;
+        }
+        if (!real_ || attached_) {
             return;
         }
         const std::optional<size_t> slot = freeSlot();
@@ -191,12 +196,12 @@ public:
         everAttached_ = true;
     }
 
-    void uninstall() {
+    bool uninstall() {
         {
             SpinLockHolder hold(mapLock_);
             overrides_.clear();
         }
-        removePatch();
+        return removePatch();
     }
 
     void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -329,18 +334,26 @@ private:
         return std::nullopt;
     }
 
-    // Takes the patch out; it stays when the other threads cannot be held still. Lookups that
-    // are already in the detour finish through the trampoline, which is kept until they have.
-    void removePatch() {
+    // Takes the patch out; true once none is in. It stays when the other threads cannot be held
+    // still, and the next removal or install tries again. Lookups that are already in the detour
+    // finish through the trampoline, which is kept until they have.
+    bool removePatch() {
         std::lock_guard<std::mutex> guard(patchMutex_);
-        if (!attached_ ||
-            removeDetour(slot_, reinterpret_cast<const void*>(&hookedGetAddrInfo)) != DetourResult::kOk) {
-            return;
+        return removePatchLocked();
+    }
+
+    bool removePatchLocked() {
+        if (!attached_) {
+            return true;
+        }
+        if (removeDetour(slot_, reinterpret_cast<const void*>(&hookedGetAddrInfo)) != DetourResult::kOk) {
+            return false;
         }
         attached_ = false;
         current_.store(&unpatched_);
         const size_t slot = static_cast<size_t>(slot_ - page_->data()) / kTrampolineSize;
         slots_[slot] = trampolineMakesCalls(slot_) ? SlotState::kRetired : SlotState::kDraining;
+        return true;
     }
 
     const GetAddrInfoFunction real_;
@@ -379,8 +392,8 @@ void installResolverHook() {
     hookState().install();
 }
 
-void uninstallResolverHook() {
-    hookState().uninstall();
+bool uninstallResolverHook() {
+    return hookState().uninstall();
 }
 
 void setResolverHookEnabled(bool enabled) {

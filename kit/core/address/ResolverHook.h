@@ -17,12 +17,13 @@ constexpr const char* kResolverHookSwitchName = "disablepellorahook";
 // Patches getaddrinfo unless the switch forbids it, it is patched already, or the patch cannot
 // be made safely (libc stays untouched then): the other threads of the process are held still
 // while the bytes change, and a thread that cannot be held keeps the hook off. Run by the
-// module's start-up.
+// module's start-up. A patch that the switch now forbids is taken out instead.
 void installResolverHook();
-// Drops every override and takes the patch out (it stays while a thread cannot be held still).
-// Run by the module's last release; the patch is also taken out when the library is unloaded,
-// which waits for lookups that are inside the detour.
-void uninstallResolverHook();
+// Drops every override and takes the patch out; true when no patch is in afterwards. The patch
+// stays while a thread cannot be held still, and every later removal, and an install that the
+// switch forbids, tries again. Run by the module's release; the patch is also taken out when the
+// library is unloaded, which waits for lookups that are inside the detour.
+bool uninstallResolverHook();
 
 void setResolverHookEnabled(bool enabled);
 // True when enabled, allowed by the switch and getaddrinfo is patched: only then do overrides

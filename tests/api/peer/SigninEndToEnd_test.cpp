@@ -262,13 +262,15 @@ TEST_F(SigninEndToEnd, WrongPasswordReachesOnFailedWithTheServicesResult) {
 }
 
 TEST_F(SigninEndToEnd, CallbackReleasedBeforeTheAnswerHearsNothing) {
-    service_->queueFault("POST", "/api/signin", StandInFault::stallFor(300ms));
+    // The answer is held until the callback is gone, however long the test takes to let it go.
+    service_->queueFault("POST", "/api/signin", StandInFault::stallFor(std::chrono::minutes(5)));
     auto released = std::make_shared<Outcome>();
     {
         auto callback = std::make_shared<SessionCallback>(released);
         account_->getLoginApi()->signin(kAccount, kPassword, callback);
         ASSERT_TRUE(service_->waitForRequests(1));
     }
+    service_->endStalls();
     // The one general thread runs this sign-in only after the first has ended.
     const auto later = signin(kPassword);
     EXPECT_EQ(later->code, -1) << later->message;

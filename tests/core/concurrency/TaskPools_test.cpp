@@ -62,6 +62,14 @@ public:
     }
     void leave() { --running_; }
     int max() const { return max_.load(); }
+    // Returns once count tasks have run at the same time: a thread of a pool may start its first
+    // task late on a busy machine. The time-out only bounds a failing test.
+    void waitForMax(int count) const {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (max_.load() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
 
 private:
     std::atomic<int> running_{0};
@@ -158,6 +166,7 @@ TEST(TaskPools, ThreadCountIsTakenWhenThePoolIsCreated) {
         for (int i = 0; i < count; ++i) {
             TaskPoolRegistry::instance().start(std::make_unique<FunctionTask>(kTaskUpload, [&] {
                 overlap.enter();
+                overlap.waitForMax(2);
                 std::this_thread::sleep_for(30ms);
                 overlap.leave();
                 done.add();

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 namespace pellora::detect::test {
@@ -52,6 +53,11 @@ std::vector<QByteArray> UdpTimeFake::requests() const {
     return requests_;
 }
 
+bool UdpTimeFake::waitForRequests(size_t count) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return requested_.wait_for(lock, std::chrono::minutes(1), [&] { return requests_.size() >= count; });
+}
+
 void UdpTimeFake::serve() {
     pollfd watched[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
     for (;;) {
@@ -74,6 +80,7 @@ void UdpTimeFake::serve() {
         const QByteArray request(buffer, int(size));
         std::unique_lock<std::mutex> lock(mutex_);
         requests_.push_back(request);
+        requested_.notify_all();
         if (holding_) {
             held_.emplace_back(request, peer);
             continue;

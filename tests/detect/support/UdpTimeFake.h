@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     // "127.0.0.1:port"
     QString server() const { return QString("127.0.0.1:%1").arg(port_); }
     std::vector<QByteArray> requests() const;
+    // Returns once count requests have come (false if they have not within a minute): a request
+    // sent is not yet read, which may take a while on a busy machine.
+    bool waitForRequests(size_t count) const;
 
     // Answers from now on wait until release(): they arrive late.
     void hold();
@@ -57,6 +61,7 @@ private:
     int wake_ = -1;
     int port_ = 0;
     mutable std::mutex mutex_;
+    mutable std::condition_variable requested_;
     std::vector<QByteArray> requests_;
     bool holding_ = false;
     std::vector<std::pair<QByteArray, sockaddr_in>> held_;

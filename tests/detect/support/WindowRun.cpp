@@ -17,7 +17,8 @@ WindowRun::WindowRun(Controller& controller, MainWindow2& window) : controller_(
 }
 
 bool WindowRun::run(int limitMs) {
-    if (!window_.checkBeforeShow() || !QTest::qWaitForWindowExposed(&window_)) {
+    // The X server may take a while to show it on a busy machine.
+    if (!window_.checkBeforeShow() || !QTest::qWaitForWindowExposed(&window_, 20000)) {
         return false;
     }
     grab(QStringLiteral("start"));

@@ -186,6 +186,21 @@ bool FileTransferEndToEnd::heldByStore(const std::string& store, const std::stri
     return store_->storedObject(bucket, sha1HexOf(bytes), bytes.size()).size() == bytes.size();
 }
 
+void FileTransferEndToEnd::uploadUntilHeld(const std::string& store, bool v3, const std::string& source,
+                                           const std::string& bytes, const std::string& v1Id,
+                                           std::string& id) {
+    if (v3) {
+        auto up = std::make_shared<UploadCallback<FileInfoV3>>();
+        ASSERT_EQ(uploadV3(source, up), "done");
+        id = up->record.id;
+    } else {
+        auto up = std::make_shared<UploadCallback<FileInfo>>();
+        id = v1Id;
+        ASSERT_EQ(uploadV1(source, id, up), "done");
+    }
+    ASSERT_TRUE(heldByStore(store, bytes));
+}
+
 void FileTransferEndToEnd::serveStoredForDownload(const std::string& key) {
     DoviStores s = files_->stores();
     if (const auto file = qiniu_->lastFile()) {

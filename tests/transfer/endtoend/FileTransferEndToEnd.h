@@ -193,6 +193,11 @@ protected:
         return callback->outcome.wait();
     }
 
+    // Uploads source, which holds bytes, through V3 or through V1 as v1Id, and waits until the
+    // store holds it; id is the file's id at the service. Call it inside ASSERT_NO_FATAL_FAILURE.
+    static void uploadUntilHeld(const std::string& store, bool v3, const std::string& source,
+                                const std::string& bytes, const std::string& v1Id, std::string& id);
+
     inline static SuiteStart start_;
     inline static QTemporaryDir* folder_ = nullptr;
     inline static StandInService* accountService_ = nullptr;

@@ -92,16 +92,8 @@ TEST_F(FileTransferUsageEvents, ADownloadThatFailsTheCheckOrIsCancelledReportsJu
         writeBinaryFile(source, bytes);
         const size_t start = transferEvents().size();
         std::string id;
-        if (row.v3) {
-            auto up = std::make_shared<UploadCallback<FileInfoV3>>();
-            ASSERT_EQ(uploadV3(source, up), "done");
-            id = up->record.id;
-        } else {
-            auto up = std::make_shared<UploadCallback<FileInfo>>();
-            id = "75" + std::to_string(seed);
-            ASSERT_EQ(uploadV1(source, id, up), "done");
-        }
-        ASSERT_TRUE(heldByStore(row.store, bytes));
+        ASSERT_NO_FATAL_FAILURE(
+            uploadUntilHeld(row.store, row.v3, source, bytes, "75" + std::to_string(seed), id));
         // The upload's events, all of them, come before the download's.
         const std::vector<TransferEvent> upload = eventsOfTransfer(start);
         ASSERT_FALSE(upload.empty());

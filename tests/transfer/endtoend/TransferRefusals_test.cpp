@@ -141,16 +141,8 @@ TEST_F(FileTransferEndToEnd, ADownloadWhoseContentHasAnotherSha1FailsInEachStore
         const std::string source = local("corrupt-source-" + name);
         writeBinaryFile(source, bytes);
         std::string id;
-        if (row.v3) {
-            auto up = std::make_shared<UploadCallback<FileInfoV3>>();
-            ASSERT_EQ(uploadV3(source, up), "done");
-            id = up->record.id;
-        } else {
-            auto up = std::make_shared<UploadCallback<FileInfo>>();
-            id = "74" + std::to_string(seed);
-            ASSERT_EQ(uploadV1(source, id, up), "done");
-        }
-        ASSERT_TRUE(heldByStore(row.store, bytes));
+        ASSERT_NO_FATAL_FAILURE(
+            uploadUntilHeld(row.store, row.v3, source, bytes, "74" + std::to_string(seed), id));
         DoviStoredFile stored;
         ASSERT_TRUE(files_->findFile(id, stored));
         ASSERT_EQ(stored.store, row.store);

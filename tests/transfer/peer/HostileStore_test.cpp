@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,9 +20,9 @@
 #include "support/S3rverPeer.h"
 #include "support/StandInService.h"
 #include "transfer/FileBlockHashes.h"
-#include "transfer/QiNiuApi.h"
 #include "transfer/S3Api.h"
 #include "transfer/Tq7Api.h"
+#include "transfer/peer/RangedBackends.h"
 #include "transfer/peer/TransferPeer.h"
 
 namespace pellora {
@@ -41,23 +40,8 @@ using test::StandInFault;
 using test::StandInService;
 using test::writeBinaryFile;
 
-using Download = std::function<void(const std::string& url, const std::string& target,
-                                    const std::string& sha1, IProcessCallback* progress)>;
-
-struct Backend {
-    const char* name;
-    const char* failure;
-    Download download;
-};
-
-const Backend kRangedBackends[] = {
-    {"tq7", "TQ7 DownLoad Fail.",
-     [](const std::string& url, const std::string& target, const std::string& sha1,
-        IProcessCallback* progress) { Tq7Api().download(url, target, sha1, progress); }},
-    {"qn", "QN DownLoad Fail.",
-     [](const std::string& url, const std::string& target, const std::string& sha1,
-        IProcessCallback* progress) { QiNiuApi().download(url, target, sha1, progress); }},
-};
+using Backend = test::DownloadBackend;
+using test::kRangedBackends;
 
 const Backend kS3Backend = {"s3", "S3 DownLoad Fail.",
                             [](const std::string& url, const std::string& target, const std::string&,

@@ -37,6 +37,23 @@ protected:
                              IProcessCallback* progress = nullptr) {
         return QiNiuApi().uploadBlocks(info(), LocalPath(path), key, progress);
     }
+    struct Stopped {
+        std::string bytes;
+        std::string path;
+        std::string key;
+    };
+    // A file of three blocks whose upload failed at its second block: the first one's context is
+    // kept for a resume.
+    Stopped uploadStoppedAtSecondBlock(unsigned seed) {
+        Stopped file;
+        file.bytes = fileContent(static_cast<size_t>(9 * kMiB), seed);
+        file.path = source("up.bin", file.bytes);
+        file.key = sha1HexOf(file.bytes);
+        store_.queueBlockFault(BlockFault::None);
+        store_.queueBlockFault(BlockFault::ServerError);
+        EXPECT_THROW(upload(file.path, file.key), NimbException);
+        return file;
+    }
     // The make-block requests since the last look: body sizes and the address each went to.
     std::vector<test::RecordedRequest> blockRequests() {
         std::vector<test::RecordedRequest> blocks;
@@ -131,12 +148,7 @@ TEST_F(QiNiuStoreTest, AFailedBlockIsSentAgainOnTheStoredHostAtItsOffset) {
 }
 
 TEST_F(QiNiuStoreTest, ContextsTheStoreNoLongerKnowsAreForgotten) {
-    const std::string bytes = fileContent(static_cast<size_t>(9 * kMiB), 23);
-    const std::string path = source("up.bin", bytes);
-    const std::string key = sha1HexOf(bytes);
-    store_.queueBlockFault(BlockFault::None);
-    store_.queueBlockFault(BlockFault::ServerError);
-    EXPECT_THROW(upload(path, key), NimbException);
+    const auto [bytes, path, key] = uploadStoppedAtSecondBlock(23);
     ASSERT_TRUE(QiNiuApi::isUploading(key));
     store_.expireBlocks();
     blockRequests();
@@ -162,12 +174,7 @@ TEST_F(QiNiuStoreTest, AnUploadUnderAnotherTokenStartsAgainFromTheFirstBlock) {
     constexpr const char* kNextToken = "qiniu-token:def=";
     store_.addToken(kNextToken);
     store_.setNextHost(store_.url("127.0.0.2"));
-    const std::string bytes = fileContent(static_cast<size_t>(9 * kMiB), 26);
-    const std::string path = source("up.bin", bytes);
-    const std::string key = sha1HexOf(bytes);
-    store_.queueBlockFault(BlockFault::None);
-    store_.queueBlockFault(BlockFault::ServerError);
-    EXPECT_THROW(upload(path, key), NimbException);
+    const auto [bytes, path, key] = uploadStoppedAtSecondBlock(26);
     ASSERT_TRUE(QiNiuApi::isUploading(key));
     blockRequests();
 

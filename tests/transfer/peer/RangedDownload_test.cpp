@@ -2,17 +2,14 @@
 // (HTTP/2 and HTTP/1.1, real 206, 200 and 416 answers), with byte faults from a relay.
 #include <QDir>
 
-#include <functional>
-#include <ostream>
 #include <string>
 
 #include "core/transport/NimbException.h"
 #include "support/ByteFaultRelay.h"
 #include "support/NginxServer.h"
 #include "support/StandInService.h"
-#include "transfer/QiNiuApi.h"
 #include "transfer/S3Api.h"
-#include "transfer/Tq7Api.h"
+#include "transfer/peer/RangedBackends.h"
 #include "transfer/peer/TransferPeer.h"
 
 namespace pellora {
@@ -27,27 +24,7 @@ using test::readBinaryFile;
 using test::sha1HexOf;
 using test::writeBinaryFile;
 
-using DownloadCall = std::function<void(const std::string& url, const std::string& path,
-                                        const std::string& sha1, IProcessCallback* progress)>;
-
-struct Backend {
-    const char* name;
-    const char* failure;
-    DownloadCall download;
-};
-
-void PrintTo(const Backend& backend, std::ostream* out) {
-    *out << backend.name;
-}
-
-const Backend kBackends[] = {
-    {"tq7", "TQ7 DownLoad Fail.",
-     [](const std::string& url, const std::string& path, const std::string& sha1,
-        IProcessCallback* progress) { Tq7Api().download(url, path, sha1, progress); }},
-    {"qn", "QN DownLoad Fail.",
-     [](const std::string& url, const std::string& path, const std::string& sha1,
-        IProcessCallback* progress) { QiNiuApi().download(url, path, sha1, progress); }},
-};
+using Backend = test::DownloadBackend;
 
 const char* const kLocations = R"(
     location /norange/ { max_ranges 0; }
@@ -297,7 +274,7 @@ TEST_P(RangedDownloadTest, AStalledStoreFailsWithinTheLowSpeedWindow) {
     EXPECT_EQ(prefix, bytes.substr(0, prefix.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, RangedDownloadTest, ::testing::ValuesIn(kBackends),
+INSTANTIATE_TEST_SUITE_P(Stores, RangedDownloadTest, ::testing::ValuesIn(test::kRangedBackends),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return std::string(info.param.name);
                          });

@@ -17,6 +17,7 @@
 #include "support/AccountStandIn.h"
 #include "support/AccountUserStandIn.h"
 #include "support/AwaitedAnswer.h"
+#include "support/FixedServers.h"
 #include "support/LogCapture.h"
 #include "support/StandInCipher.h"
 #include "support/StandInService.h"
@@ -28,15 +29,7 @@ namespace {
 
 using test::awaited;
 using test::awaitedVoid;
-
-class AccountContext : public INimbAccountContext {
-public:
-    explicit AccountContext(std::string server) : server_(std::move(server)) {}
-    const char* getAccountServer() override { return server_.c_str(); }
-
-private:
-    std::string server_;
-};
+using test::FixedAccountServer;
 
 constexpr char kAccount[] = "ann@pellora.test";
 constexpr char kPassword[] = "pa ss+word/=";
@@ -67,7 +60,7 @@ protected:
     std::unique_ptr<test::AccountStandIn> accounts_ = std::make_unique<test::AccountStandIn>(
         *service_, test::TestDeployment::defaults()["account/access_id"],
         test::TestDeployment::defaults()["account/secret_key"]);
-    std::shared_ptr<AccountContext> context_ = std::make_shared<AccountContext>(service_->url());
+    std::shared_ptr<FixedAccountServer> context_ = std::make_shared<FixedAccountServer>(service_->url());
     AccountLoginApi login_;
     AccountQueryApi query_;
     AccountThirdApi third_;

@@ -17,6 +17,7 @@
 #include "api/AccountThirdApi.h"
 #include "api/AccountUpdateApi.h"
 #include "core/config/NimbConfig.h"
+#include "support/FixedServers.h"
 #include "support/RecordingApi.h"
 #include "support/ShapeTable.h"
 #include "support/StandInCipher.h"
@@ -28,6 +29,7 @@ namespace pellora {
 namespace {
 
 using test::Delivery;
+using test::FixedAccountServer;
 using test::RecordedPost;
 using test::RecordedRequest;
 using test::StandInAnswer;
@@ -122,15 +124,6 @@ template <typename T>
 std::shared_ptr<test::Recorder<T>> recorder(Delivery& delivery) {
     return std::make_shared<test::Recorder<T>>(delivery, [](const T& value) { return describe(value); });
 }
-
-class AccountContext : public INimbAccountContext {
-public:
-    explicit AccountContext(std::string server) : server_(std::move(server)) {}
-    const char* getAccountServer() override { return server_.c_str(); }
-
-private:
-    std::string server_;
-};
 
 // Placeholders of the rows: the account server's address, and "sid-9" enciphered under the
 // application secret.
@@ -647,7 +640,8 @@ protected:
     test::TestDeployment deployment_{{{"tls/ca_bundle", test::TestCa::instance().caFile()}}};
     std::string appAccessId_ = test::TestDeployment::defaults()["account/access_id"];
     std::string appSecret_ = test::TestDeployment::defaults()["account/secret_key"];
-    std::shared_ptr<AccountContext> accountContext_ = std::make_shared<AccountContext>(service_.url());
+    std::shared_ptr<FixedAccountServer> accountContext_ =
+        std::make_shared<FixedAccountServer>(service_.url());
     std::mutex answerLock_;
     StandInAnswer answer_;
 };

@@ -7,26 +7,15 @@
 
 #include "api/NimbDovi.h"
 #include "api/dovi/peer/DoviShapes.h"
+#include "support/FixedServers.h"
 
 namespace pellora::test {
 namespace {
 
-class DoviContext : public INimbDoviContext {
-public:
-    explicit DoviContext(std::string server) : server_(std::move(server)) {}
-    const char* getDoviServer() override { return server_.c_str(); }
-    const char* getDriveServer() override { return server_.c_str(); }
-    const char* getSecurityDocServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-
-private:
-    std::string server_;
-};
-
 TEST(DoviFacadeRequests, ARequestIsAnsweredAfterItsFacadeWasDeleted) {
     StandInService service;
     TestDeployment deployment{{{"tls/ca_bundle", TestCa::instance().caFile()}}};
-    auto context = std::make_shared<DoviContext>(service.url());
+    auto context = std::make_shared<FixedDoviServers>(service.url());
     NimbConfig::instance().setDoviContext(context);
     service.addKeyPair(kShapeSession.getKeyPair().getAccessId(), kShapeSession.getKeyPair().getSecretKey());
     // The answer waits until the facade is gone.

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "api/dovi/DoviDeviceApi.h"
@@ -42,6 +41,7 @@
 #include "api/dovi/DoviV3SearchApi.h"
 #include "api/dovi/peer/DoviV1Describe.h"
 #include "core/config/NimbConfig.h"
+#include "support/FixedServers.h"
 #include "support/RecordingApi.h"
 #include "support/ShapeTable.h"
 #include "support/StandInService.h"
@@ -220,19 +220,6 @@ struct DoviShape {
 // route answers its canned answer.
 class DoviShapeTest : public ::testing::Test {
 protected:
-    class Context : public INimbDoviContext {
-    public:
-        Context(std::string dovi, std::string drive) : dovi_(std::move(dovi)), drive_(std::move(drive)) {}
-        const char* getDoviServer() override { return dovi_.c_str(); }
-        const char* getDriveServer() override { return drive_.c_str(); }
-        const char* getSecurityDocServer() override { return nullptr; }
-        const char* getOpenApiServer() override { return nullptr; }
-
-    private:
-        std::string dovi_;
-        std::string drive_;
-    };
-
     DoviShapeTest() {
         for (StandInService* service : {&documents_, &drive_}) {
             service->addKeyPair(kShapeSession.getKeyPair().getAccessId(),
@@ -323,7 +310,8 @@ private:
     StandInService documents_{listening("127.0.0.1")};
     StandInService drive_{listening("127.0.0.2")};
     TestDeployment deployment_{{{"tls/ca_bundle", TestCa::instance().caFile()}}};
-    std::shared_ptr<Context> context_ = std::make_shared<Context>(documents_.url(), drive_.url());
+    std::shared_ptr<FixedDoviServers> context_ =
+        std::make_shared<FixedDoviServers>(documents_.url(), drive_.url());
     std::mutex lock_;
     std::string answer_;
     std::set<std::string> routed_;

@@ -8,12 +8,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "api/AccountQueryApi.h"
 #include "api/dovi/peer/DoviShapes.h"
 #include "core/transport/NimbException.h"
+#include "support/FixedServers.h"
 
 namespace pellora::test {
 namespace {
@@ -39,27 +39,6 @@ public:
 private:
     Delivery& delivery_;
     std::vector<std::shared_ptr<void>> kept_;
-};
-
-class AccountContext : public INimbAccountContext {
-public:
-    explicit AccountContext(std::string server) : server_(std::move(server)) {}
-    const char* getAccountServer() override { return server_.c_str(); }
-
-private:
-    std::string server_;
-};
-
-class DoviContext : public INimbDoviContext {
-public:
-    explicit DoviContext(std::string server) : server_(std::move(server)) {}
-    const char* getDoviServer() override { return server_.c_str(); }
-    const char* getDriveServer() override { return server_.c_str(); }
-    const char* getSecurityDocServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-
-private:
-    std::string server_;
 };
 
 struct Clients {
@@ -396,8 +375,9 @@ protected:
 private:
     StandInService service_;
     TestDeployment deployment_{{{"tls/ca_bundle", TestCa::instance().caFile()}}};
-    std::shared_ptr<AccountContext> accountContext_ = std::make_shared<AccountContext>(service_.url());
-    std::shared_ptr<DoviContext> doviContext_ = std::make_shared<DoviContext>(service_.url());
+    std::shared_ptr<FixedAccountServer> accountContext_ =
+        std::make_shared<FixedAccountServer>(service_.url());
+    std::shared_ptr<FixedDoviServers> doviContext_ = std::make_shared<FixedDoviServers>(service_.url());
     Clients clients_;
 };
 

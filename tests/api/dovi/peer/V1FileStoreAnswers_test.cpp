@@ -20,6 +20,7 @@
 #include "support/AwaitedAnswer.h"
 #include "support/DoviFileStandIn.h"
 #include "support/DoviStandIn.h"
+#include "support/FixedServers.h"
 #include "support/StandInService.h"
 #include "support/TestCa.h"
 #include "support/TestDeployment.h"
@@ -32,20 +33,6 @@ constexpr char kAccount[] = "cy@pellora.test";
 constexpr char kPassword[] = "store answers";
 constexpr char kUserId[] = "10003";
 constexpr long long kBlock = FileBlockHashes::kBlockSize;
-
-class Contexts : public INimbAccountContext, public INimbDoviContext {
-public:
-    Contexts(std::string account, std::string dovi) : account_(std::move(account)), dovi_(std::move(dovi)) {}
-    const char* getAccountServer() override { return account_.c_str(); }
-    const char* getDoviServer() override { return dovi_.c_str(); }
-    const char* getDriveServer() override { return dovi_.c_str(); }
-    const char* getSecurityDocServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-
-private:
-    std::string account_;
-    std::string dovi_;
-};
 
 // The result word and status of a failed synchronous request.
 std::string refusal(const std::function<void()>& call) {
@@ -61,8 +48,8 @@ class V1FileStoreAnswers : public ::testing::Test {
 protected:
     V1FileStoreAnswers() {
         accounts_.addAccount({kAccount, kPassword, kUserId, "Cy", "13700000000"});
-        NimbConfig::instance().setAccountContext(contexts_);
-        NimbConfig::instance().setDoviContext(contexts_);
+        NimbConfig::instance().setAccountContext(accountServer_);
+        NimbConfig::instance().setDoviContext(doviServers_);
         auto signedIn = awaited<Session>();
         AccountLoginApi().signin(kAccount, kPassword, signedIn);
         session_ = signedIn->value();
@@ -117,8 +104,9 @@ protected:
                              TestDeployment::defaults()["account/secret_key"]};
     DoviStandIn dovi_{*documents_, *drive_, accounts_};
     DoviFileStandIn files_{dovi_, *documents_};
-    std::shared_ptr<Contexts> contexts_ =
-        std::make_shared<Contexts>(accountService_->url(), documents_->url());
+    std::shared_ptr<FixedAccountServer> accountServer_ =
+        std::make_shared<FixedAccountServer>(accountService_->url());
+    std::shared_ptr<FixedDoviServers> doviServers_ = std::make_shared<FixedDoviServers>(documents_->url());
     QTemporaryDir folder_;
     DoviStores stores_;
     Session session_;

@@ -16,6 +16,7 @@
 #include "core/config/NimbConfig.h"
 #include "core/platform/NetworkAlive.h"
 #include "core/transport/NimbException.h"
+#include "support/FixedServers.h"
 #include "support/RecordingApi.h"
 #include "support/StandInService.h"
 #include "support/TestCa.h"
@@ -184,18 +185,6 @@ const std::vector<SyncRow>& rows() {
 
 class V1FileSyncTest : public ::testing::Test {
 protected:
-    class Context : public INimbDoviContext {
-    public:
-        explicit Context(std::string server) : server_(std::move(server)) {}
-        const char* getDoviServer() override { return server_.c_str(); }
-        const char* getDriveServer() override { return server_.c_str(); }
-        const char* getSecurityDocServer() override { return nullptr; }
-        const char* getOpenApiServer() override { return nullptr; }
-
-    private:
-        std::string server_;
-    };
-
     V1FileSyncTest() {
         setNetworkAliveOverride(kNetworkAliveYes);
         setHttpDnsEnabled(true);
@@ -243,7 +232,7 @@ protected:
                                 {"hosts/document", "127.0.0.1"},
                                 {"lists/addresses", "127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5,127.0.0.6"}}};
     StandInService service_{everyAddress()};
-    std::shared_ptr<Context> context_ = std::make_shared<Context>(service_.url());
+    std::shared_ptr<FixedDoviServers> context_ = std::make_shared<FixedDoviServers>(service_.url());
     std::mutex lock_;
     StandInAnswer answer_;
     std::set<std::string> routed_;

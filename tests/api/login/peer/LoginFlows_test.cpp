@@ -16,6 +16,7 @@
 #include "core/logging/ReqResDumper.h"
 #include "support/AccountStandIn.h"
 #include "support/AwaitedAnswer.h"
+#include "support/FixedServers.h"
 #include "support/LogCapture.h"
 #include "support/NoticeStandIn.h"
 #include "support/StandInCipher.h"
@@ -36,15 +37,6 @@ template <typename T>
 std::shared_ptr<Answer<T>> answer() {
     return test::awaited<T>();
 }
-
-class AccountContext : public INimbAccountContext {
-public:
-    explicit AccountContext(std::string server) : server_(std::move(server)) {}
-    const char* getAccountServer() override { return server_.c_str(); }
-
-private:
-    std::string server_;
-};
 
 constexpr char kAccount[] = "ann@pellora.test";
 constexpr char kPassword[] = "pa ss+word/=";
@@ -73,7 +65,8 @@ protected:
         *service_, test::TestDeployment::defaults()["account/access_id"],
         test::TestDeployment::defaults()["account/secret_key"]);
     test::NoticeStandIn notices_{*service_, *accounts_};
-    std::shared_ptr<AccountContext> context_ = std::make_shared<AccountContext>(service_->url());
+    std::shared_ptr<test::FixedAccountServer> context_ =
+        std::make_shared<test::FixedAccountServer>(service_->url());
     AccountLoginApi login_;
     NimbNoticeApi notice_;
 };

@@ -12,6 +12,7 @@
 #include "api/AccountLoginApi.h"
 #include "api/NimbNoticeApi.h"
 #include "core/config/NimbConfig.h"
+#include "support/FixedServers.h"
 #include "support/RecordingApi.h"
 #include "support/ShapeTable.h"
 #include "support/StandInCipher.h"
@@ -23,6 +24,7 @@ namespace pellora {
 namespace {
 
 using test::Delivery;
+using test::FixedAccountServer;
 using test::RecordedRequest;
 using test::StandInAnswer;
 using test::StandInService;
@@ -71,15 +73,6 @@ template <typename T>
 std::shared_ptr<test::Recorder<T>> recorder(Delivery& delivery) {
     return std::make_shared<test::Recorder<T>>(delivery, [](const T& value) { return describe(value); });
 }
-
-class AccountContext : public INimbAccountContext {
-public:
-    explicit AccountContext(std::string server) : server_(std::move(server)) {}
-    const char* getAccountServer() override { return server_.c_str(); }
-
-private:
-    std::string server_;
-};
 
 const Session kSession("session-access-id", "session-secret", "sid-0042", "u-7");
 constexpr char kApp[] = "{app}";           // the account server's address, filled in per run
@@ -399,7 +392,8 @@ protected:
                                       {"hosts/notice", "127.0.0.1:" + std::to_string(service_.port())}}};
     std::string appAccessId_ = test::TestDeployment::defaults()["account/access_id"];
     std::string appSecret_ = test::TestDeployment::defaults()["account/secret_key"];
-    std::shared_ptr<AccountContext> accountContext_ = std::make_shared<AccountContext>(service_.url());
+    std::shared_ptr<FixedAccountServer> accountContext_ =
+        std::make_shared<FixedAccountServer>(service_.url());
 };
 
 TEST_F(RequestShapeTest, EveryMethodSendsItsShapeAndDeliversTheParsedAnswer) {

@@ -10,7 +10,6 @@
 #include <netdb.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -334,13 +333,15 @@ TEST_F(ResolverHookTest, ModuleStartPatchesAndReleaseRestores) {
 // Threads that call getaddrinfo in a loop until the object goes. Most calls fail at once (no
 // name and no service), so that the threads spend much of their time in its first instructions;
 // each round ends with a lookup of a numeric address, which never leaves the process, and must
-// answer the address itself or, while the hook is in, its override.
+// answer the address itself or, while the hook is in, its override. A call during which the first
+// byte of getaddrinfo changed was in flight, held somewhere on its way, while the patch went in
+// or out: those calls are what the threads are there for, and they are counted.
 class LookupLoop {
 public:
     static constexpr const char* kName = "127.0.0.1";
     static constexpr const char* kOverride = "127.0.0.9";
 
-    explicit LookupLoop(int count) {
+    LookupLoop(int count, const uint8_t* watched) : watched_(watched) {
         for (int i = 0; i < count; ++i) {
             threads_.emplace_back([this] { run(); });
         }
@@ -364,20 +365,28 @@ public:
     }
 
     long unexpected() const { return unexpected_; }
+    // Calls that were in flight while the jump went in, and while the original bytes came back.
+    long callsAcrossInstalls() const { return acrossInstalls_; }
+    long callsAcrossRemovals() const { return acrossRemovals_; }
 
 private:
     static constexpr int kQuickCallsPerRound = 256;
+    static constexpr uint8_t kJump = 0xE9;
+
+    uint8_t watchedByte() const { return __atomic_load_n(watched_, __ATOMIC_ACQUIRE); }
 
     void run() {
-        // Least favoured: the thread that patches, like a host's starting thread, is not starved
-        // by 32 busy threads, and these stay pre-empted wherever it interrupted them.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(test::currentThreadId()), 19);
         bool started = false;
         while (!stop_.load(std::memory_order_relaxed)) {
             for (int i = 0; i < kQuickCallsPerRound; ++i) {
+                const uint8_t before = watchedByte();
                 addrinfo* none = nullptr;
                 if (getaddrinfo(nullptr, nullptr, nullptr, &none) != EAI_NONAME) {
                     ++unexpected_;
+                }
+                const uint8_t after = watchedByte();
+                if (before != after) {
+                    ++(after == kJump ? acrossInstalls_ : acrossRemovals_);
                 }
             }
             const Answer answer = lookup(kName, AF_INET, AI_NUMERICHOST);
@@ -393,9 +402,12 @@ private:
         }
     }
 
+    const uint8_t* const watched_;
     std::vector<std::thread> threads_;
     std::atomic<bool> stop_{false};
     std::atomic<long> unexpected_{0};
+    std::atomic<long> acrossInstalls_{0};
+    std::atomic<long> acrossRemovals_{0};
     std::atomic<long> rounds_{0};
     std::atomic<long> wanted_{std::numeric_limits<long>::max()};
     std::mutex mutex_;
@@ -405,29 +417,49 @@ private:
 
 // A host whose threads resolve names while the module starts and is released, many times over:
 // no thread may run a prologue that is half old and half new, a trampoline that is still being
-// written, or one that is filled again under it; and each removal gives libc its bytes back.
-// Between the changes the threads go on resolving, through the hook and without it.
+// written, or one that is filled again under it; and each removal that reports success gives
+// libc its bytes back. Between the changes the threads go on resolving, through the hook and
+// without it. The run lasts until enough calls were caught in flight by changes each way: on a
+// busy machine a change may find a thread that does not stop in time, and by design the hook
+// then stays as it was, so the number of changes is no measure.
 //
 // Not in the thread sanitizer's run: its runtime keeps a helper thread that blocks every signal,
 // so no thread can be held there and the hook, by design, stays off.
 TEST_F(ResolverHookTest, InstallAndRemoveWhileThreadsResolveNames) {
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr int kCycles = 500;  // each cycle is several times slower there
+    constexpr long kCallsAcrossEachWay = 1000;  // each change is several times slower there
 #else
-    constexpr int kCycles = 1000;
+    constexpr long kCallsAcrossEachWay = 2000;
 #endif
     constexpr long kRoundsBetweenChanges = 4;
-    LookupLoop threads(32);
-    for (int cycle = 0; cycle < kCycles; ++cycle) {
-        hook();
-        ASSERT_TRUE(isResolverHookActive()) << "cycle " << cycle;
-        addResolverOverride(LookupLoop::kName, LookupLoop::kOverride);
-        threads.waitForRounds(kRoundsBetweenChanges);
-        uninstallResolverHook();
-        ASSERT_EQ(libcBytes(), original_) << "cycle " << cycle;
-        threads.waitForRounds(kRoundsBetweenChanges);
+    hook();
+    ASSERT_TRUE(isResolverHookActive()) << "the hook goes in while no other thread runs";
+    ASSERT_TRUE(uninstallResolverHook());
+    long cycles = 0;
+    {
+        LookupLoop threads(32, target_);
+        while (threads.callsAcrossInstalls() < kCallsAcrossEachWay ||
+               threads.callsAcrossRemovals() < kCallsAcrossEachWay) {
+            ++cycles;
+            hook();
+            if (isResolverHookActive()) {
+                addResolverOverride(LookupLoop::kName, LookupLoop::kOverride);
+            } else {
+                ASSERT_EQ(libcBytes(), original_) << "an install that failed left libc untouched";
+            }
+            threads.waitForRounds(kRoundsBetweenChanges);
+            if (uninstallResolverHook()) {
+                ASSERT_EQ(libcBytes(), original_) << "after " << cycles << " cycles";
+            } else {
+                ASSERT_EQ(target_[0], 0xE9) << "a removal that failed left the patch in";
+            }
+            threads.waitForRounds(kRoundsBetweenChanges);
+            ASSERT_EQ(threads.unexpected(), 0) << "after " << cycles << " cycles";
+        }
+        RecordProperty("cycles", std::to_string(cycles));
     }
-    EXPECT_EQ(threads.unexpected(), 0);
+    EXPECT_TRUE(uninstallResolverHook()) << "with the threads gone, the patch comes out";
+    EXPECT_EQ(libcBytes(), original_);
 }
 
 // libpellora.so as built beside the tests; empty when it is not.
@@ -477,6 +509,59 @@ TEST_F(ResolverHookTest, HookStaysOffWhileAThreadCannotBeStopped) {
     }
     hook();
     EXPECT_TRUE(isResolverHookActive()) << "the refused attempt left nothing behind";
+}
+
+// A removal that cannot hold a thread leaves the patch in and says so; the patch comes out at the
+// next chance: the next removal, an install that the switch forbids, a release of the module after
+// its shut-down.
+TEST_F(ResolverHookTest, ARemovalThatCouldNotBeMadeIsMadeLater) {
+    RegistryStore store(registryFile_);
+    INimbModule* module = nullptr;
+    const struct {
+        const char* name;
+        std::function<void()> install;
+        std::function<bool()> remove;  // true when it reports the patch out
+        std::function<bool()> later;
+    } cases[] = {
+        {"the next removal", [this] { hook(); }, uninstallResolverHook, uninstallResolverHook},
+        {"an install that the switch forbids", [this] { hook(); }, uninstallResolverHook,
+         [&store] {
+             EXPECT_TRUE(store.writeInt(kResolverHookKeyPath, kResolverHookSwitchName, 1));
+             reloadResolverHookSwitch();
+             installResolverHook();
+             EXPECT_TRUE(store.removeValue(kResolverHookKeyPath, kResolverHookSwitchName));
+             reloadResolverHookSwitch();
+             return !isResolverHookActive();
+         }},
+        {"a release of the module after its shut-down",
+         [this, &module] {
+             module = GetNimbModule();
+             hook();  // in case an earlier test of this process released the module already
+         },
+         [&module] {
+             EXPECT_TRUE(module->release()) << "the kit shuts down all the same";
+             return !isResolverHookActive();
+         },
+         [&module] {
+             EXPECT_TRUE(module->release());
+             return !isResolverHookActive();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.install();
+        ASSERT_TRUE(isResolverHookActive());
+        const Bytes patched = libcBytes();
+        {
+            test::SignalBlockingThread blocking;
+            EXPECT_FALSE(c.remove());
+            EXPECT_EQ(libcBytes(), patched) << "the patch stays whole";
+            installResolverHook();
+            EXPECT_EQ(libcBytes(), patched) << "an install keeps the patch that is in";
+        }
+        EXPECT_TRUE(c.later());
+        EXPECT_EQ(libcBytes(), original_);
+    }
 }
 
 // ---- A request through the hook: libcurl resolves the name with getaddrinfo, reaches the

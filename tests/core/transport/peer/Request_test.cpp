@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -163,9 +165,11 @@ public:
         close(fd_);
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
-    // The request head as it arrived (it is read before anything is answered); "" before that.
+    // The request head as it arrived (it is read before anything is answered). Waits until the
+    // server has read it, or the connection ended without one; "" when none came.
     std::string head() const {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::unique_lock<std::mutex> guard(lock_);
+        headRead_.wait_for(guard, std::chrono::minutes(1), [this] { return done_; });
         return head_;
     }
     // The header lines of the head, without the request line and the line ends.
@@ -189,6 +193,7 @@ private:
     void serve() {
         const int client = accept(fd_, nullptr, nullptr);
         if (client < 0) {
+            keepHead(std::string());
             return;
         }
         std::string head;
@@ -200,10 +205,7 @@ private:
             }
             head.append(buffer, static_cast<size_t>(n));
         }
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            head_ = head;
-        }
+        keepHead(head);
         send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
         while (stall_ && !stopped_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -211,9 +213,20 @@ private:
         close(client);
     }
 
+    void keepHead(const std::string& head) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            head_ = head;
+            done_ = true;
+        }
+        headRead_.notify_all();
+    }
+
     std::string answer_;
     bool stall_;
     mutable std::mutex lock_;
+    mutable std::condition_variable headRead_;
+    bool done_ = false;
     std::string head_;
     std::atomic<bool> stopped_{false};
     int fd_ = -1;
@@ -278,6 +291,7 @@ TEST_F(RequestFailures, SilentServerIsASocketTimeout) {
     request.setUrl(server.url());
     request.setGet();
     request.setTimeouts(1, 1);
+    const auto start = std::chrono::steady_clock::now();
     try {
         request.perform();
         FAIL() << "nothing thrown";
@@ -286,6 +300,7 @@ TEST_F(RequestFailures, SilentServerIsASocketTimeout) {
         EXPECT_TRUE(e.isSocketTimeout());
         EXPECT_EQ(e.getCurlCode(), CURLE_OPERATION_TIMEDOUT);
     }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "not before the time-out";
     EXPECT_EQ(server.head().rfind("GET /x HTTP/1.1\r\n", 0), 0u) << server.head();
 }
 

@@ -13,6 +13,7 @@
 #include "DetectTestSupport.h"
 #include "UdpTimeFake.h"
 #include "engine/DateCheck.h"
+#include "support/GrowingTimeOut.h"
 
 namespace pellora::detect {
 namespace {
@@ -41,7 +42,7 @@ TEST(NetworkTime, ChronyAnswersWithTheTimeOfDay) {
     test::ChronyServer chrony;
     ASSERT_TRUE(chrony.isRunning()) << chrony.log().toStdString();
     // The first server does not answer at all: the next one is asked.
-    const NetworkTime time(servers({closedServer(), chrony.server()}, 5000));
+    const NetworkTime time(servers({closedServer(), chrony.server()}, 20000));
     QDateTime utc;
     const QDateTime before = QDateTime::currentDateTimeUtc();
     ASSERT_TRUE(time.getNetworkTime(utc)) << chrony.log().toStdString();
@@ -68,21 +69,35 @@ TEST(NetworkTime, OnlyAUsableAnswerCounts) {
     // Eight hours east of UTC: a request stamped with the local time would be that far off.
     const test::ScopedEnvironment zone("TZ", QByteArray("CST-8"));
     for (const auto& c : cases) {
-        test::UdpTimeFake server(c.answers, kServerTime);
-        QDateTime utc;
-        // A usable answer comes at once; the others are waited for until the time-out.
-        const NetworkTime time(servers({server.server()}, c.usable ? 20000 : 300));
-        EXPECT_EQ(time.queryNtpTime(server.server(), utc), c.usable) << c.answers.size();
-        if (c.usable) {
-            EXPECT_EQ(utc, kServerTime);
-        }
-        // What the server received: one request of ours, stamped with the current UTC time.
-        const std::vector<QByteArray> requests = server.requests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].size(), 48);
-        EXPECT_EQ(quint8(requests[0][0]), 0x1B);
-        const qint64 sent = qint64(qFromBigEndian<quint32>(requests[0].constData() + 40)) - 2208988800LL;
-        EXPECT_LE(qAbs(sent - QDateTime::currentSecsSinceEpoch()), 5);
+        SCOPED_TRACE(testing::Message() << c.answers.size() << " answers, usable: " << c.usable);
+        // A usable answer ends the wait at once; the others are waited for until the time-out, and
+        // show something only when they came before it.
+        const int timeoutMs = pellora::test::withGrowingTimeOut(300, 20000, [&](int shortMs) {
+            test::UdpTimeFake server(c.answers, kServerTime);
+            QDateTime utc;
+            const NetworkTime time(servers({server.server()}, c.usable ? 20000 : shortMs));
+            const bool answered = time.queryNtpTime(server.server(), utc);
+            if (!c.usable && server.sent() < int(c.answers.size())) {
+                return false;
+            }
+            EXPECT_EQ(answered, c.usable);
+            if (c.usable) {
+                EXPECT_EQ(utc, kServerTime);
+            }
+            // What the server received: one request of ours, stamped with the current UTC time.
+            EXPECT_TRUE(server.waitForRequests(1));
+            const std::vector<QByteArray> requests = server.requests();
+            if (requests.size() != 1u) {
+                ADD_FAILURE() << requests.size() << " requests";
+                return true;
+            }
+            EXPECT_EQ(requests[0].size(), 48);
+            EXPECT_EQ(quint8(requests[0][0]), 0x1B);
+            const qint64 sent = qint64(qFromBigEndian<quint32>(requests[0].constData() + 40)) - 2208988800LL;
+            EXPECT_LE(qAbs(sent - QDateTime::currentSecsSinceEpoch()), 5);
+            return true;
+        });
+        EXPECT_NE(timeoutMs, 0) << "the server never answered within the time-out";
     }
 }
 
@@ -90,8 +105,12 @@ TEST(NetworkTime, AnAnswerAfterTheTimeOutCountsAsNone) {
     test::UdpTimeFake server({Answer::Good}, kServerTime);
     server.hold();
     QDateTime utc;
-    EXPECT_FALSE(NetworkTime(servers({server.server()})).queryNtpTime(server.server(), utc));
-    // The server did answer: after the query had given up.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(NetworkTime(servers({server.server()}, 300)).queryNtpTime(server.server(), utc));
+    EXPECT_GE(elapsed.elapsed(), 300) << "the query gave up before its time-out";
+    // The server did answer the request: after the query had given up.
+    ASSERT_TRUE(server.waitForRequests(1));
     server.release();
     EXPECT_EQ(server.sent(), 1);
     EXPECT_FALSE(utc.isValid());

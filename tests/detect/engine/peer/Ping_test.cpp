@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "engine/BaiduCallback.h"
 #include "engine/HostListProbe.h"
 #include "engine/TlsTrust.h"
+#include "support/GrowingTimeOut.h"
 #include "support/NginxServer.h"
 #include "support/PeerProcess.h"
 #include "support/TestCa.h"
@@ -174,21 +176,43 @@ TEST_F(PingTest, HostListProbesEveryHostInTurn) {
     EXPECT_TRUE(ended);
 }
 
+// A server that has the request but answers only after the probe gave up: the probe reports the
+// time-out once, ignores the late answer and goes on to the next address. The probe's one
+// time-out must also leave nginx room to answer that next probe; a run in which the request did
+// not reach the late server, or nginx did not answer in time, is made again with a longer one.
 TEST_F(PingTest, AnAnswerAfterTheTimeOutIsIgnored) {
-    QTcpServer late;
-    ASSERT_TRUE(late.listen(QHostAddress::LocalHost));
-    QTcpSocket* held = nullptr;
-    QObject::connect(&late, &QTcpServer::newConnection, [&] { held = late.nextPendingConnection(); });
-    auto callback = std::make_shared<RecordingCallback>();
-    shortPing.ping(QString("http://127.0.0.1:%1/").arg(late.serverPort()), callback);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !callback->outcomes.isEmpty(); }, 20000));
-    EXPECT_EQ(callback->outcomes, QStringList{"failed: connection timed out"});
-    // The answer comes now; the probe has moved on to the next address.
-    ASSERT_TRUE(held);
-    held->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
-    const QStringList next = probeWith(shortPing, {url("/ok")});
-    EXPECT_EQ(next, QStringList{"success"});
-    EXPECT_EQ(callback->outcomes.size(), 1);
+    const int timeoutMs = pellora::test::withGrowingTimeOut(300, 20000, [&](int shortMs) {
+        Ping probe(shortMs, tls());
+        QTcpServer late;
+        EXPECT_TRUE(late.listen(QHostAddress::LocalHost));
+        auto callback = std::make_shared<RecordingCallback>();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        probe.ping(QString("http://127.0.0.1:%1/").arg(late.serverPort()), callback);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !callback->outcomes.isEmpty(); }, shortMs + 20000));
+        const qint64 waited = elapsed.elapsed();
+        if (!late.hasPendingConnections()) {
+            late.waitForNewConnection(0);
+        }
+        QTcpSocket* held = late.nextPendingConnection();
+        if (!held || (held->bytesAvailable() == 0 && !held->waitForReadyRead(0))) {
+            return false;  // the probe gave up before its request was out
+        }
+        EXPECT_EQ(callback->outcomes, QStringList{"failed: connection timed out"});
+        // Qt's coarse timers may fire up to 5% early.
+        EXPECT_GE(waited, shortMs * 95 / 100) << "the probe gave up before its time-out";
+        // The answer comes now, after the probe gave up.
+        held->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        held->flush();
+        const QStringList next = probeWith(probe, {url("/ok")});
+        if (next == QStringList{"failed: connection timed out"}) {
+            return false;
+        }
+        EXPECT_EQ(next, QStringList{"success"});
+        EXPECT_EQ(callback->outcomes.size(), 1);
+        return true;
+    });
+    EXPECT_NE(timeoutMs, 0) << "no run left the servers room enough";
 }
 
 }  // namespace

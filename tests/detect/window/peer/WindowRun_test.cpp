@@ -30,6 +30,9 @@ namespace {
 using test::DetectWorld;
 using test::LaunchingOpener;
 
+// What the X server shows may take a while on a busy machine; the wait ends as soon as it does.
+constexpr int kDisplayWaitMs = 20000;
+
 const char kFirewallOn[] =
     "table inet filter {\n chain input { type filter hook input priority 0; policy drop; }\n}\n";
 
@@ -135,7 +138,7 @@ TEST_P(WindowRunTest, ResultPageShowsWhatTheRunFound) {
     QTest::mouseClick(window.findChild<QPushButton*>("contactButton"), Qt::LeftButton);
     auto* dialog = shownTopLevel<ContactDialog>();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, kDisplayWaitMs));
     EXPECT_EQ(dialog->findChild<QLabel*>("label_6")->text(), "support@pellora.test");
     EXPECT_EQ(dialog->findChild<QLabel*>("label_8")->text(), "123456789");
     EXPECT_EQ(dialog->findChild<QLabel*>("label_10")->text(), "400-000-0000");
@@ -218,18 +221,20 @@ TEST(WindowStart, MessageBoxWhileAnOfficeProgramIsOpenThenRetryShowsTheWindow) {
         QTimer::singleShot(0, [&] {
             auto* box = shownTopLevel<MyMessageBox>();
             ASSERT_NE(box, nullptr);
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box, kDisplayWaitMs));
             EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
             test::expectReadable(box);
             EXPECT_TRUE(box->grab().save(screenshotPath("window-start-message-box")));
             // The user closes the office program; its window has gone from the display before Retry.
             office.reset();
             const XcbWindowList windows(world.display);
-            EXPECT_TRUE(QTest::qWaitFor([&] {
-                const std::vector<qint64> pids =
-                    windows.visibleWindowProcesses().value_or(std::vector<qint64>());
-                return std::find(pids.begin(), pids.end(), officePid) == pids.end();
-            }));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const std::vector<qint64> pids =
+                        windows.visibleWindowProcesses().value_or(std::vector<qint64>());
+                    return std::find(pids.begin(), pids.end(), officePid) == pids.end();
+                },
+                kDisplayWaitMs));
             QTest::mouseClick(box->findChild<QPushButton*>("retryButton"), Qt::LeftButton);
         });
         return MyMessageBox::askRetry(title, text);
@@ -242,7 +247,7 @@ TEST(WindowStart, MessageBoxWhileAnOfficeProgramIsOpenThenRetryShowsTheWindow) {
 
     EXPECT_TRUE(window.checkBeforeShow());
     EXPECT_EQ(asked, QStringList({u("有Jov Office应用程序实例 jov.exe 在运行，请关闭后重试！")}));
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, kDisplayWaitMs));
     EXPECT_EQ(shownTopLevel<MyMessageBox>(), nullptr);
     window.close();
 }
