@@ -12,9 +12,10 @@ jobs=$(nproc)
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY all_proxy no_proxy NO_PROXY
 
 # Stack traces need only line tables: full debug information would add about 40% to the
-# optimised builds.
-scripts/build.sh build -DPELLORA_LINE_TABLES_ONLY=ON
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLORA_SANITIZE=address,undefined -DPELLORA_BENCH=OFF
+# optimised builds. Unity builds take about a third off each tree's compile time.
+scripts/build.sh build -DPELLORA_LINE_TABLES_ONLY=ON -DPELLORA_UNITY_BUILD=ON
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLORA_SANITIZE=address,undefined -DPELLORA_BENCH=OFF \
+  -DPELLORA_UNITY_BUILD=ON
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -25,7 +26,7 @@ echo "== sanitizer run"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 300
 # The concurrency tests once more under TSan; only the executables that hold them are built.
 cmake -S "$root" -B build-tsan -G Ninja -DPELLORA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPELLORA_SANITIZE=thread -DPELLORA_BENCH=OFF -DPELLORA_LINE_TABLES_ONLY=ON >/dev/null
+  -DPELLORA_SANITIZE=thread -DPELLORA_BENCH=OFF -DPELLORA_LINE_TABLES_ONLY=ON -DPELLORA_UNITY_BUILD=ON >/dev/null
 cmake --build build-tsan --target concurrency_tests -- -j"$jobs"
 echo "== thread sanitizer run"
 TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tests/tsan.supp" \

@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev libcurl4-openssl-dev libnghttp2-dev libssl-dev zlib1g-dev openssl
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm-14
+  # The tests link with lld: faster than ld.bfd at some forty executables with the kit in each.
+  lld
   nginx-light libnginx-mod-http-echo tinyproxy dante-server microsocks curl
   # The transfer tests' proxy fallback: a real HTTP proxy with a hosts file of its own.
   squid
