@@ -178,12 +178,19 @@ std::vector<std::string> FileTransferEndToEnd::received(const std::string& pathP
     return lines;
 }
 
-bool FileTransferEndToEnd::heldByStore(const std::string& store, const std::string& bytes) {
+::testing::AssertionResult FileTransferEndToEnd::heldByStore(const std::string& store, const std::string& bytes) {
     if (store == "qn" || store == "rv") {
-        return true;
+        return ::testing::AssertionSuccess();
     }
     const char* bucket = store == "s3" ? kS3Bucket : kTq7Bucket;
-    return store_->storedObject(bucket, sha1HexOf(bytes), bytes.size()).size() == bytes.size();
+    const std::string key = sha1HexOf(bytes);
+    const size_t held = store_->storedObject(bucket, key, bytes.size()).size();
+    if (held == bytes.size()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "s3rver holds " << held << " of " << bytes.size() << " bytes of " << bucket
+                                         << "/" << key << "; its log:\n"
+                                         << store_->log();
 }
 
 void FileTransferEndToEnd::uploadEither(bool v3, const std::string& source, const std::string& v1Id,

@@ -160,7 +160,8 @@ protected:
 
     // s3rver answers a PUT before it has written the object out, so a download right after an
     // upload to the TQ7 or S3-style store first waits until the store holds all of it.
-    static bool heldByStore(const std::string& store, const std::string& bytes);
+    // When it does not, the failure shows how much the store holds and what s3rver logged.
+    static ::testing::AssertionResult heldByStore(const std::string& store, const std::string& bytes);
 
     // Puts what the QiNiu and RV stand-ins stored last where nginx serves it, and points the stores'
     // download addresses there.
