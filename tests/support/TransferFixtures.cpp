@@ -4,6 +4,9 @@
 #include <QCryptographicHash>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <iterator>
@@ -40,6 +43,25 @@ std::string readBinaryFile(const std::string& path) {
 bool pathExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
+}
+
+std::string describeEntry(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return "nothing";
+    }
+    const char* kind = S_ISLNK(info.st_mode)    ? "link"
+                       : S_ISFIFO(info.st_mode) ? "fifo"
+                       : S_ISDIR(info.st_mode)  ? "folder"
+                       : S_ISREG(info.st_mode)  ? "file"
+                                                : "other";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return std::string(kind) + " " + std::to_string(info.st_uid) + " " + mode;
+}
+
+std::string ownEntry(const char* kind, const char* mode) {
+    return std::string(kind) + " " + std::to_string(::geteuid()) + " " + mode;
 }
 
 std::string sha1HexOf(const std::string& bytes) {

@@ -18,6 +18,12 @@ void writeBinaryFile(const std::string& path, const std::string& bytes);
 // The whole file; "" when it cannot be read.
 std::string readBinaryFile(const std::string& path);
 bool pathExists(const std::string& path);
+// What the name path itself is (a link is not followed), its owner and permission bits, as
+// "file 0 0644", "folder 1000 0700", "link ...", "fifo ...", "other ..."; "nothing" when there is
+// nothing of that name.
+std::string describeEntry(const std::string& path);
+// How describeEntry tells a file or folder of this process's user with those permission bits.
+std::string ownEntry(const char* kind, const char* mode);
 // Lower-case hex digests, computed with Qt.
 std::string sha1HexOf(const std::string& bytes);
 std::string md5HexOf(const std::string& bytes);

@@ -3,9 +3,14 @@
 // The file systems are tmpfs mounts made in a mount namespace of a child process of its own, over
 // the temporary folder: the machine's mounts and folders are never touched, and everything mounted
 // goes with the child however it ends.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <QDir>
 
@@ -19,6 +24,18 @@
 #include "core/transport/NimbException.h"
 #include "support/TransferFixtures.h"
 #include "transfer/PartFile.h"
+
+// While set, fsync fails as it does when written blocks cannot reach the disk.
+static std::atomic<bool> fsyncFails{false};
+
+extern "C" int fsync(int fd) {
+    if (fsyncFails) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return next(fd);
+}
 
 namespace pellora {
 namespace {
@@ -49,7 +66,8 @@ private:
 // Exits with 2 and says why when the child cannot have its own mounts.
 void mountOrExit(const std::string& folder, const std::string& size) {
     QDir().mkpath(QString::fromStdString(folder));
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+    // A side folder must be the user's own: a new tmpfs's root may be written by anyone.
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size + ",mode=0700").c_str()) != 0) {
         std::fprintf(stderr, "cannot mount a tmpfs on %s in the test's own mount namespace: %s\n",
                      folder.c_str(), std::strerror(errno));
         std::_Exit(2);
@@ -88,12 +106,26 @@ void fill(const std::string& path) {
     }
 }
 
-// The part file's side folder on a file system of its own: the rename fails, the copy replaces.
+// The permission bits of path; -1 when it cannot be looked at.
+int modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+std::string octal(int mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// The part file's side folder on a file system of its own: the rename fails, the copy replaces,
+// and a private target stays private.
 void replaceFromAnotherFileSystem(const std::string& root, Findings& findings) {
     const std::string folder = root + "/across";
     const std::string target = folder + "/doc.bin";
     QDir().mkpath(QString::fromStdString(folder));
     writeBinaryFile(target, "older copy");
+    ::chmod(target.c_str(), 0600);
     mountOrExit(target + ".dl", "16m");
     const std::string content = fileContent(1024 * kKiB, 31);
     try {
@@ -106,6 +138,8 @@ void replaceFromAnotherFileSystem(const std::string& root, Findings& findings) {
     }
     findings.expect(readBinaryFile(target) == content,
                     "across file systems the target lacks the new content");
+    findings.expect(modeOf(target) == 0600, "across file systems the private target became " +
+                                                octal(modeOf(target)));
     findings.expect(!pathExists(target + ".dl/a.sha1"), "across file systems the part file stayed");
     findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
                     "across file systems the target's folder holds more than the target: " +
@@ -151,6 +185,85 @@ void replaceOnAFullFileSystem(const std::string& root, Findings& findings) {
     findings.expect(readBinaryFile(target) == content, "with room again the target lacks the new content");
 }
 
+// The copy takes the bytes of the part file that was checked and counted: a name changed meanwhile
+// (to a link to an endless device here) is not looked up again.
+void copyTheCheckedPartFile(const std::string& root, Findings& findings) {
+    const std::string folder = root + "/swapped";
+    const std::string target = folder + "/doc.bin";
+    QDir().mkpath(QString::fromStdString(folder));
+    writeBinaryFile(target, "older copy");
+    mountOrExit(target + ".dl", "16m");
+    const std::string content = fileContent(256 * kKiB, 34);
+    try {
+        PartFile part(target, "a.sha1");
+        part.restart();
+        part.append(content.data(), content.size());
+        const std::string name = target + ".dl/a.sha1";
+        findings.expect(std::remove(name.c_str()) == 0 && ::symlink("/dev/zero", name.c_str()) == 0,
+                        "the part file's name could not be changed");
+        part.moveToTarget();
+    } catch (const NimbException& error) {
+        findings.expect(false, std::string("with the name changed the move failed: ") + error.what());
+    }
+    findings.expect(readBinaryFile(target) == content, "the copy did not take the checked part file's bytes");
+    findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
+                    "with the name changed the target's folder holds more than the target: " +
+                        ::testing::PrintToString(entries(folder)));
+}
+
+// A link to an endless device planted as the part file is never opened, so no copy of it is begun.
+void refuseAPlantedDeviceLink(const std::string& root, Findings& findings) {
+    const std::string folder = root + "/planted";
+    const std::string target = folder + "/doc.bin";
+    QDir().mkpath(QString::fromStdString(folder));
+    writeBinaryFile(target, "older copy");
+    mountOrExit(target + ".dl", "16m");
+    const std::string name = target + ".dl/a.sha1";
+    findings.expect(::symlink("/dev/zero", name.c_str()) == 0, "the link could not be planted");
+    try {
+        PartFile part(target, "a.sha1");
+        part.restart();
+        findings.expect(false, "the planted link was opened as the part file");
+        part.append("new", 3);
+        part.moveToTarget();
+    } catch (const NimbException&) {
+    }
+    struct stat planted {};
+    findings.expect(::lstat(name.c_str(), &planted) == 0 && S_ISLNK(planted.st_mode),
+                    "the planted link is gone");
+    findings.expect(readBinaryFile(target) == "older copy", "the planted link changed the target");
+    findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
+                    "with a planted link the target's folder holds more than the target: " +
+                        ::testing::PrintToString(entries(folder)));
+}
+
+// A copy that cannot be synced to the disk may be incomplete there: it replaces nothing and is not
+// left behind, and the part file stays for another try.
+void keepTheTargetWhenTheCopyCannotBeSynced(const std::string& root, Findings& findings) {
+    const std::string folder = root + "/unsynced";
+    const std::string target = folder + "/doc.bin";
+    QDir().mkpath(QString::fromStdString(folder));
+    writeBinaryFile(target, "older copy");
+    mountOrExit(target + ".dl", "16m");
+    const std::string content = fileContent(128 * kKiB, 35);
+    try {
+        PartFile part(target, "a.sha1");
+        part.restart();
+        part.append(content.data(), content.size());
+        fsyncFails = true;
+        part.moveToTarget();
+        findings.expect(false, "a copy that could not be synced reported success");
+    } catch (const NimbException&) {
+    }
+    fsyncFails = false;
+    findings.expect(readBinaryFile(target) == "older copy", "a copy that could not be synced replaced the target");
+    findings.expect(readBinaryFile(target + ".dl/a.sha1") == content,
+                    "a copy that could not be synced lost the part file");
+    findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
+                    "a copy that could not be synced was left beside the target: " +
+                        ::testing::PrintToString(entries(folder)));
+}
+
 [[noreturn]] void replaceInOwnMountNamespace() {
     enterOwnMountNamespaceOrExit();
     const std::string root = QDir::tempPath().toStdString();
@@ -158,6 +271,9 @@ void replaceOnAFullFileSystem(const std::string& root, Findings& findings) {
     Findings findings;
     replaceFromAnotherFileSystem(root, findings);
     replaceOnAFullFileSystem(root, findings);
+    copyTheCheckedPartFile(root, findings);
+    refuseAPlantedDeviceLink(root, findings);
+    keepTheTargetWhenTheCopyCannotBeSynced(root, findings);
     std::fputs(findings.text().c_str(), stderr);
     std::exit(findings.empty() ? 0 : 1);
 }

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,10 +30,44 @@ constexpr int kDefaultBlockSize = 4096;
 // How often a stoppable read asks whether to stop: seldom enough to cost nothing beside the reads,
 // often enough that a stop is seen at once.
 constexpr int64_t kStopQueryBytes = 1024 * 1024;
+constexpr int64_t kCopyBlockSize = 64 * 1024;
+// Names tried for a copy beside its target before giving up.
+constexpr int kCopyNameAttempts = 100;
 
 bool isDirectoryLocal(const std::string& localPath) {
     struct stat info {};
     return stat(localPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A new file beside target for a copy: in the target's folder, so that renaming it over the
+// target never has to copy again. -1 when none can be made.
+int createBeside(const std::string& target, std::string& created) {
+    for (int attempt = 0; attempt < kCopyNameAttempts; ++attempt) {
+        created = target + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Exactly length bytes from the start of from, whatever from's position: fewer (the file shrank)
+// fail, and more are never read.
+bool copyRange(int from, int64_t length, int to) {
+    std::vector<char> block(kCopyBlockSize);
+    for (int64_t done = 0; done < length;) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(length - done, kCopyBlockSize));
+        const ssize_t n = ::pread(from, block.data(), want, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0 || !writeDescriptor(to, block.data(), static_cast<size_t>(n))) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 }  // namespace
@@ -146,6 +183,15 @@ bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallbac
     if (!file.open(kFileModeRead)) {
         return false;
     }
+    // Read past the stream's buffer: the stream is only the regular-file check of the open.
+    return readDescriptorInChunks(fileno(file.getFile()), blockSize, callback, context, stop);
+}
+
+bool readDescriptorInChunks(int fd, int blockSize, const ChunkCallback& callback, void* context,
+                            const StopQuery& stop) {
+    if (!callback) {
+        throw std::bad_function_call();
+    }
     std::vector<char> block(blockSize > 0 ? static_cast<size_t>(blockSize) : 0);
     int64_t sinceAsked = kStopQueryBytes;
     for (;;) {
@@ -155,15 +201,17 @@ bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallbac
             }
             sinceAsked = 0;
         }
-        const int n = file.read(block.data(), blockSize);
-        if (n <= 0) {
-            break;
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        callback(context, block.data(), n);
+        // A failed read must not pass for the end of the file (a digest of half a file).
+        if (n <= 0) {
+            return n == 0;
+        }
+        callback(context, block.data(), static_cast<int>(n));
         sinceAsked += n;
     }
-    // A failed read must not pass for the end of the file (a digest of half a file).
-    return std::ferror(file.getFile()) == 0;
 }
 
 bool readFileInChunks(const std::string& path, const ChunkCallback& callback, void* context) {
@@ -185,6 +233,38 @@ bool removeFilesAndDir(const std::string& folder, const std::string& suffix) {
         }
     }
     return dir.rmdir(dir.absolutePath());
+}
+
+bool writeDescriptor(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        const ssize_t written = ::write(fd, data, n);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        n -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool replaceWithCopy(int from, int64_t length, const std::string& target, int mode) {
+    std::string copy;
+    const int to = createBeside(target, copy);
+    if (to < 0) {
+        return false;
+    }
+    // A full disk may only show when the written blocks reach it.
+    bool complete = copyRange(from, length, to) && (mode < 0 || ::fchmod(to, static_cast<mode_t>(mode)) == 0) &&
+                    ::fsync(to) == 0;
+    complete = ::close(to) == 0 && complete;
+    if (complete && std::rename(copy.c_str(), target.c_str()) == 0) {
+        return true;
+    }
+    std::remove(copy.c_str());
+    return false;
 }
 
 bool joinPath(const std::string& folder, const std::string& name, std::string& out) {

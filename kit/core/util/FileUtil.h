@@ -3,6 +3,7 @@
 #include "core/util/LocalPath.h"
 #include "core/util/StdioFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +48,17 @@ bool readFileInChunks(const std::string& path, const ChunkCallback& callback, vo
 // false, with nothing more read, once it says true.
 bool readFileInChunks(const std::string& path, int blockSize, const ChunkCallback& callback, void* context,
                       const StopQuery& stop);
+// The same over an open descriptor, from its position to the end.
+bool readDescriptorInChunks(int fd, int blockSize, const ChunkCallback& callback, void* context,
+                            const StopQuery& stop);
+
+// Writes all n bytes; false when the descriptor took fewer.
+bool writeDescriptor(int fd, const char* data, size_t n);
+// Copies exactly the first length bytes of from (whatever its position) to a new file beside
+// target, with the permission bits mode (when not negative, else those of any new file), and
+// renames that over target: the target holds either what it held before or the whole copy, never
+// a copy cut short by a full disk. False, with no copy left behind, when it cannot.
+bool replaceWithCopy(int from, int64_t length, const std::string& target, int mode);
 
 // Deletes every file of the folder whose suffix (text after the last '.') is exactly suffix, then
 // removes the folder: the result of that removal.
