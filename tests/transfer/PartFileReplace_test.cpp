@@ -40,7 +40,9 @@ extern "C" int fsync(int fd) {
 namespace pellora {
 namespace {
 
+using test::describeEntry;
 using test::fileContent;
+using test::ownEntry;
 using test::pathExists;
 using test::readBinaryFile;
 using test::sha1HexOf;
@@ -106,27 +108,29 @@ void fill(const std::string& path) {
     }
 }
 
-// The permission bits of path; -1 when it cannot be looked at.
-int modeOf(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+// A target "doc.bin" holding "older copy" in the folder root/name, with its side folder on a file
+// system of its own, so that only a copy can replace it; its path.
+std::string targetAcrossFileSystems(const std::string& root, const std::string& name) {
+    const std::string target = root + "/" + name + "/doc.bin";
+    QDir().mkpath(QString::fromStdString(root + "/" + name));
+    writeBinaryFile(target, "older copy");
+    mountOrExit(target + ".dl", "16m");
+    return target;
 }
 
-std::string octal(int mode) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
-    return text;
+// Whether the target's folder holds the target and its side folder alone: no copy left beside it.
+void expectNothingBeside(const std::string& target, const std::string& when, Findings& findings) {
+    const std::string folder = target.substr(0, target.rfind('/'));
+    findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
+                    when + " the target's folder holds more than the target: " +
+                        ::testing::PrintToString(entries(folder)));
 }
 
 // The part file's side folder on a file system of its own: the rename fails, the copy replaces,
 // and a private target stays private.
 void replaceFromAnotherFileSystem(const std::string& root, Findings& findings) {
-    const std::string folder = root + "/across";
-    const std::string target = folder + "/doc.bin";
-    QDir().mkpath(QString::fromStdString(folder));
-    writeBinaryFile(target, "older copy");
+    const std::string target = targetAcrossFileSystems(root, "across");
     ::chmod(target.c_str(), 0600);
-    mountOrExit(target + ".dl", "16m");
     const std::string content = fileContent(1024 * kKiB, 31);
     try {
         PartFile part(target, "a.sha1");
@@ -138,12 +142,10 @@ void replaceFromAnotherFileSystem(const std::string& root, Findings& findings) {
     }
     findings.expect(readBinaryFile(target) == content,
                     "across file systems the target lacks the new content");
-    findings.expect(modeOf(target) == 0600, "across file systems the private target became " +
-                                                octal(modeOf(target)));
+    findings.expect(describeEntry(target) == ownEntry("file", "0600"),
+                    "across file systems the private target became " + describeEntry(target));
     findings.expect(!pathExists(target + ".dl/a.sha1"), "across file systems the part file stayed");
-    findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
-                    "across file systems the target's folder holds more than the target: " +
-                        ::testing::PrintToString(entries(folder)));
+    expectNothingBeside(target, "across file systems", findings);
 }
 
 // The target's file system is full: the copy cannot be made, the target and the part file stay,
@@ -188,11 +190,7 @@ void replaceOnAFullFileSystem(const std::string& root, Findings& findings) {
 // The copy takes the bytes of the part file that was checked and counted: a name changed meanwhile
 // (to a link to an endless device here) is not looked up again.
 void copyTheCheckedPartFile(const std::string& root, Findings& findings) {
-    const std::string folder = root + "/swapped";
-    const std::string target = folder + "/doc.bin";
-    QDir().mkpath(QString::fromStdString(folder));
-    writeBinaryFile(target, "older copy");
-    mountOrExit(target + ".dl", "16m");
+    const std::string target = targetAcrossFileSystems(root, "swapped");
     const std::string content = fileContent(256 * kKiB, 34);
     try {
         PartFile part(target, "a.sha1");
@@ -206,18 +204,12 @@ void copyTheCheckedPartFile(const std::string& root, Findings& findings) {
         findings.expect(false, std::string("with the name changed the move failed: ") + error.what());
     }
     findings.expect(readBinaryFile(target) == content, "the copy did not take the checked part file's bytes");
-    findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
-                    "with the name changed the target's folder holds more than the target: " +
-                        ::testing::PrintToString(entries(folder)));
+    expectNothingBeside(target, "with the name changed", findings);
 }
 
 // A link to an endless device planted as the part file is never opened, so no copy of it is begun.
 void refuseAPlantedDeviceLink(const std::string& root, Findings& findings) {
-    const std::string folder = root + "/planted";
-    const std::string target = folder + "/doc.bin";
-    QDir().mkpath(QString::fromStdString(folder));
-    writeBinaryFile(target, "older copy");
-    mountOrExit(target + ".dl", "16m");
+    const std::string target = targetAcrossFileSystems(root, "planted");
     const std::string name = target + ".dl/a.sha1";
     findings.expect(::symlink("/dev/zero", name.c_str()) == 0, "the link could not be planted");
     try {
@@ -232,19 +224,13 @@ void refuseAPlantedDeviceLink(const std::string& root, Findings& findings) {
     findings.expect(::lstat(name.c_str(), &planted) == 0 && S_ISLNK(planted.st_mode),
                     "the planted link is gone");
     findings.expect(readBinaryFile(target) == "older copy", "the planted link changed the target");
-    findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
-                    "with a planted link the target's folder holds more than the target: " +
-                        ::testing::PrintToString(entries(folder)));
+    expectNothingBeside(target, "with a planted link", findings);
 }
 
 // A copy that cannot be synced to the disk may be incomplete there: it replaces nothing and is not
 // left behind, and the part file stays for another try.
 void keepTheTargetWhenTheCopyCannotBeSynced(const std::string& root, Findings& findings) {
-    const std::string folder = root + "/unsynced";
-    const std::string target = folder + "/doc.bin";
-    QDir().mkpath(QString::fromStdString(folder));
-    writeBinaryFile(target, "older copy");
-    mountOrExit(target + ".dl", "16m");
+    const std::string target = targetAcrossFileSystems(root, "unsynced");
     const std::string content = fileContent(128 * kKiB, 35);
     try {
         PartFile part(target, "a.sha1");
@@ -259,9 +245,7 @@ void keepTheTargetWhenTheCopyCannotBeSynced(const std::string& root, Findings& f
     findings.expect(readBinaryFile(target) == "older copy", "a copy that could not be synced replaced the target");
     findings.expect(readBinaryFile(target + ".dl/a.sha1") == content,
                     "a copy that could not be synced lost the part file");
-    findings.expect(entries(folder) == std::vector<std::string>{"doc.bin", "doc.bin.dl"},
-                    "a copy that could not be synced was left beside the target: " +
-                        ::testing::PrintToString(entries(folder)));
+    expectNothingBeside(target, "after a copy that could not be synced", findings);
 }
 
 [[noreturn]] void replaceInOwnMountNamespace() {
