@@ -112,6 +112,16 @@ TEST(TestSignin, DirectThenThroughTheMakersProxy) {
          {kDirectFailed, u("代理登陆失败")},
          2,
          1},
+        // No second attempt to name: the direct failure stands.
+        {"direct refused, no maker's proxy",
+         [](DetectWorld& world) {
+             world.set("test_account/password", "xyz7654321");
+             world.set("proxy/address", "");
+         },
+         {"send_pellora_login_detect_failed"},
+         {kDirectFailed},
+         1,
+         0},
         // Never tried, so not failed: one line says why, and neither step reports a finding.
         {"no test account",
          [](DetectWorld& world) { world.set("test_account/password", ""); },
