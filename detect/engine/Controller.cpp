@@ -459,6 +459,8 @@ void Controller::detectDirectLogin() {
 
 void Controller::detectProxyLogin() {
     if (signinSkipped) {
+        // The window stops showing the sign-in as under way.
+        Q_EMIT send_pellora_login_detect_skipped();
         nextStep();
         return;
     }
