@@ -459,6 +459,8 @@ void Controller::detectDirectLogin() {
 
 void Controller::detectProxyLogin() {
     if (signinSkipped) {
+        // The window stops showing the sign-in as under way.
+        Q_EMIT send_pellora_login_detect_skipped();
         nextStep();
         return;
     }
@@ -468,20 +470,24 @@ void Controller::detectProxyLogin() {
         return;
     }
     const DetectSettings::Proxy& proxy = options.settings.proxy;
-    if (!proxy.address.isEmpty()) {
-        binding.setProxy(2, proxy.address.toStdString(), proxy.port, std::string(), std::string());
+    // Without the maker's proxy there is no second attempt: the direct sign-in's failure stands,
+    // and the log names no proxied one.
+    if (proxy.address.isEmpty()) {
+        Q_EMIT send_pellora_login_detect_failed();
+        nextStep();
+        return;
     }
+    binding.setProxy(2, proxy.address.toStdString(), proxy.port, std::string(), std::string());
     startLogin(Awaiting::ProxyLogin, proxyCallback);
 }
 
 void Controller::startLogin(Awaiting which, const std::shared_ptr<LoginCallback>& callback) {
     awaiting = which;
-    const bool proxied = which == Awaiting::ProxyLogin;
-    if ((!proxied || !options.settings.proxy.address.isEmpty()) && binding.loginTestAccount(callback)) {
+    if (binding.loginTestAccount(callback)) {
         return;
     }
-    // Without the maker's proxy the direct sign-in's failure stands: the proxied one counts as
-    // failed too, answered through the event loop as the kit answers.
+    // A sign-in the kit did not take has failed, answered through the event loop as the kit
+    // answers.
     QMetaObject::invokeMethod(
         callback.get(), [callback] { callback->onFailed(0, "error", "not started"); }, Qt::QueuedConnection);
 }

@@ -111,6 +111,8 @@ Q_SIGNALS:
     void send_jov_cloud_service_hosts_detect_end();
     void send_pellora_login_detect_success();
     void send_pellora_login_detect_failed();
+    // The test sign-in could not be tried (no kit, no test account): neither outcome comes.
+    void send_pellora_login_detect_skipped();
     void send_date_detect_failed();
     void send_virus_detect_failed();
     void send_firewall_detect_failed();

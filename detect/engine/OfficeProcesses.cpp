@@ -6,13 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
-#include <set>
 
 #include "engine/Diagnostics.h"
 #include "engine/OfficeRegistry.h"
+#include "engine/OpenWindows.h"
 #include "platform/IProcessTable.h"
-#include "platform/IWindowList.h"
 
 namespace pellora::detect {
 
@@ -77,18 +75,14 @@ bool OfficeProcesses::killProcesses(const QStringList& names, StepReport& report
     // In the order of the names, as the process list gives them.
     std::stable_sort(found.begin(), found.end(),
                      [](const ProcessInfo& a, const ProcessInfo& b) { return a.name < b.name; });
-    const std::optional<std::vector<qint64>> shown = windows_.visibleWindowProcesses();
-    const std::set<qint64> withWindow =
-        shown ? std::set<qint64>(shown->begin(), shown->end()) : std::set<qint64>();
+    const OpenWindows open(windows_);
 
     bool ended = true;
     for (const ProcessInfo& process : found) {
         QString line = u("进程") + QString::fromUtf8(process.name) + u("存在 ");
-        if (!shown && isOfficeProgram(process.name)) {
-            line += u("无法读取窗口列表，视为有打开的窗口，未关闭");
-            ended = false;
-        } else if (withWindow.count(process.pid) > 0) {
-            line += u("该进程有打开的窗口，未关闭");
+        if (open.counts(process)) {
+            line += open.areListed() ? u("该进程有打开的窗口，未关闭")
+                                     : u("无法读取窗口列表，视为有打开的窗口，未关闭");
             ended = false;
         } else if (table_.terminate(process)) {
             line += u("该进程关闭成功");

@@ -15,7 +15,7 @@ class IWindowList;
 // the current user whose executable lies under the install folder's parent (where the suite's
 // launchers lie) are the suite's: a program of the same name elsewhere is left alone. Every such
 // process is ended, not one per name; one that shows a window is not, since its documents may be
-// unsaved, and when the windows cannot be listed no office program is.
+// unsaved, and when the windows cannot be listed no office program is (OpenWindows).
 class OfficeProcesses {
 public:
     // `installRoot` is the suite's install folder as its settings give it; empty without install

@@ -1,8 +1,8 @@
 #include "engine/ProcessList.h"
 
 #include "engine/Diagnostics.h"
+#include "engine/OpenWindows.h"
 #include "platform/IProcessTable.h"
-#include "platform/IWindowList.h"
 
 namespace pellora::detect {
 
@@ -34,19 +34,25 @@ bool listAllProcesses(const IProcessTable& table, ProcessMap& processes) {
 
 bool listWindowProcesses(const IWindowList& windows, const IProcessTable& table, ProcessMap& processes) {
     processes.clear();
-    const std::optional<std::vector<qint64>> pids = windows.visibleWindowProcesses();
-    if (!pids) {
-        qCDebug(detectDiagnostics) << "the windows cannot be listed";
-        return false;
-    }
-    for (const qint64 pid : *pids) {
-        const QByteArray name = processNameById(table, pid);
-        if (name != kUnknown) {
-            processes.insert(name, pid);
+    const OpenWindows open(windows);
+    if (open.areListed()) {
+        for (const qint64 pid : open.listedProcesses()) {
+            const QByteArray name = processNameById(table, pid);
+            if (name != kUnknown) {
+                processes.insert(name, pid);
+            }
+        }
+    } else {
+        qCDebug(detectDiagnostics)
+            << "the windows cannot be listed: the office programs count as showing one";
+        for (const ProcessInfo& process : table.processes()) {
+            if (open.counts(process)) {
+                processes.insert(process.name, process.pid);
+            }
         }
     }
     printNames(processes);
-    return true;
+    return open.areListed();
 }
 
 }  // namespace pellora::detect

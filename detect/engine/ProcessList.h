@@ -16,8 +16,9 @@ using ProcessMap = QMap<QByteArray, qint64>;
 QByteArray processNameById(const IProcessTable& table, qint64 pid);
 // Every process; each name is also written to the diagnostic output.
 bool listAllProcesses(const IProcessTable& table, ProcessMap& processes);
-// The processes that own a visible top-level window, walked from the topmost window down; false,
-// with none, when the windows cannot be listed.
+// The processes that own a visible top-level window, walked from the topmost window down. False
+// when the windows cannot be listed: then the processes that count as showing one (OpenWindows),
+// so that a check before ending programs waits for them as the ending itself would.
 bool listWindowProcesses(const IWindowList& windows, const IProcessTable& table, ProcessMap& processes);
 
 }  // namespace pellora::detect

@@ -53,6 +53,9 @@ constexpr int kNoProblemRise = -300;
 
 constexpr char kStatusBlue[] = "#417FF9";
 constexpr char kStatusRed[] = "#ff0000";
+// Panel lines: problems in red, notes in the colour of the panels' titles.
+constexpr char kProblemColor[] = "red";
+constexpr char kNoteColor[] = "#36425A";
 
 const char* const kImageFiles[] = {
     ":/image/localNetworkIcon.png",   ":/image/jovNetworkIcon.png",   ":/image/systemEnvironmentIcon.png",
@@ -75,6 +78,19 @@ const QString kInstallFolder = QStringLiteral("安装目录不完整");
 const QString kEncryptedCache = QStringLiteral("账号缓存文件被加密");
 const QString kCloudServiceDown = QStringLiteral("云服务未能启动");
 const QString kCloudNetwork = QStringLiteral("云服务网络异常");
+// Not a finding: the test sign-in could not be tried.
+const QString kLoginUntested = QStringLiteral("未测试登录");
+
+// The form's way of styling a label's text.
+QString labelStyle(int points, const char* color) {
+    return QStringLiteral("font: %1pt \"%2\"; color: %3;")
+        .arg(points)
+        .arg(QLatin1String(kLabelFontFamily), QLatin1String(color));
+}
+
+QString panelLineStyle(const char* color) {
+    return labelStyle(10, color);
+}
 
 }  // namespace
 
@@ -228,6 +244,12 @@ void MainWindow2::rece_pellora_login_detect_failed() {
     loginOk = false;
     // Below the hosts' line when there is one; the panels below move by this one line only.
     addPanelLine(JovNetworkPanel, kLoginFailed);
+    setProgress(QStringLiteral("45%"));
+}
+
+void MainWindow2::rece_pellora_login_detect_skipped() {
+    // Neither fine nor failed: the panel says so, and nothing of it is shown as under way.
+    addPanelNote(JovNetworkPanel, kLoginUntested);
     setProgress(QStringLiteral("45%"));
 }
 
@@ -531,6 +553,7 @@ void MainWindow2::resetView() {
         clearPixmap(panel.status);
         for (QLabel* detail : panel.details) {
             clearLabel(detail);
+            detail->setStyleSheet(panelLineStyle(kProblemColor));
         }
         setWidgetVisible(panel.widget, true);
     }
@@ -549,21 +572,43 @@ void MainWindow2::resetState() {
     running = false;
     for (Panel& panel : panels) {
         panel.lines = 0;
+        panel.hasProblem = false;
     }
 }
 
 // --- Panels and status -----------------------------------------------------------------------------
 
 void MainWindow2::addPanelLine(PanelIndex index, const QString& problem) {
+    QLabel* detail = nextPanelLine(index);
+    if (detail == nullptr) {
+        return;
+    }
+    detail->setStyleSheet(panelLineStyle(kProblemColor));
+    setFittedText(detail, kLinePrefix + problem);
+    panels[index].hasProblem = true;
+    showImage(panels[index].status, Warning);
+}
+
+void MainWindow2::addPanelNote(PanelIndex index, const QString& note) {
+    QLabel* detail = nextPanelLine(index);
+    if (detail == nullptr) {
+        return;
+    }
+    detail->setStyleSheet(panelLineStyle(kNoteColor));
+    setFittedText(detail, kLinePrefix + note);
+    if (!panels[index].hasProblem) {
+        showImage(panels[index].status, Hint);
+    }
+}
+
+QLabel* MainWindow2::nextPanelLine(PanelIndex index) {
     Panel& panel = panels[index];
     if (panel.lines >= panel.details.size()) {
-        return;
+        return nullptr;
     }
     QLabel* detail = panel.details[panel.lines];
     growWidget(panel.widget, 0, 0, 0, kLineHeight);
     setWidgetVisible(detail, true);
-    setFittedText(detail, kLinePrefix + problem);
-    showImage(panel.status, Warning);
     if (panel.lines == 0) {
         moveWidgetBy(panel.status, 0, kLineHeight);
     }
@@ -571,6 +616,7 @@ void MainWindow2::addPanelLine(PanelIndex index, const QString& problem) {
     for (int below = index + 1; below < int(panels.size()); ++below) {
         moveWidgetBy(panels[below].widget, 0, kLineHeight);
     }
+    return detail;
 }
 
 void MainWindow2::showPanelProblems(PanelIndex index, const QStringList& problems) {
@@ -600,9 +646,7 @@ void MainWindow2::setStatus(Image image, const QString& text, const char* color)
 }
 
 void MainWindow2::setStatusText(const QString& text, const char* color) {
-    form->diagnosisStatusLabel->setStyleSheet(
-        QStringLiteral("font: 12pt \"%1\"; color: %2;")
-            .arg(QLatin1String(kLabelFontFamily), QLatin1String(color)));
+    form->diagnosisStatusLabel->setStyleSheet(labelStyle(12, color));
     setFittedText(form->diagnosisStatusLabel, text);
 }
 

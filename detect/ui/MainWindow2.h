@@ -76,6 +76,7 @@ public Q_SLOTS:
     void rece_jov_cloud_service_hosts_detect_end();
     void rece_pellora_login_detect_success();
     void rece_pellora_login_detect_failed();
+    void rece_pellora_login_detect_skipped();
     void rece_date_detect_failed();
     void rece_virus_detect_failed();
     void rece_update_proxy_detect_failed();
@@ -131,8 +132,9 @@ private:
         QWidget* widget;
         QLabel* status;
         QList<QLabel*> details;
-        // Problem lines shown so far.
+        // Lines shown so far, and whether one of them is a problem.
         int lines = 0;
+        bool hasProblem = false;
     };
     enum PanelIndex { LocalNetworkPanel, JovNetworkPanel, SystemEnvironmentPanel, JovEnvironmentPanel };
 
@@ -166,6 +168,11 @@ private:
     // A problem line in a panel: the panel grows a line, the panels below move down one; the
     // status icon shows the warning and, with the first line, moves down beside it.
     void addPanelLine(PanelIndex index, const QString& problem);
+    // A line that tells what was not checked, laid out as a problem line but in the panel's text
+    // colour; the status icon shows the hint unless the panel has a problem.
+    void addPanelNote(PanelIndex index, const QString& note);
+    // The line's label, once the panel has made room for it; null when the panel is full.
+    QLabel* nextPanelLine(PanelIndex index);
     void showPanelProblems(PanelIndex index, const QStringList& problems);
     // Writes the entries into the list's lines, the list growing one line per entry shown.
     int fillResultList(ResultList& list, const QStringList& entries, Image icon);
@@ -228,6 +235,7 @@ void MainWindow2::attach(Controller& controller) {
             &W::rece_jov_cloud_service_hosts_detect_end);
     connect(&controller, &C::send_pellora_login_detect_success, this, &W::rece_pellora_login_detect_success);
     connect(&controller, &C::send_pellora_login_detect_failed, this, &W::rece_pellora_login_detect_failed);
+    connect(&controller, &C::send_pellora_login_detect_skipped, this, &W::rece_pellora_login_detect_skipped);
     connect(&controller, &C::send_date_detect_failed, this, &W::rece_date_detect_failed);
     connect(&controller, &C::send_virus_detect_failed, this, &W::rece_virus_detect_failed);
     connect(&controller, &C::send_firewall_detect_failed, this, &W::rece_firewall_detect_failed);

@@ -1,12 +1,18 @@
 // The security-program and firewall checks over the process list and firewall states they are
-// given.
+// given, and which processes count as showing a window over the window list given.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <optional>
 #include <vector>
 
 #include "engine/FirewallCheck.h"
+#include "engine/ProcessList.h"
 #include "engine/SecurityProgramCheck.h"
 #include "platform/IFirewall.h"
+#include "platform/IProcessTable.h"
+#include "platform/IWindowList.h"
 
 namespace pellora::detect {
 namespace {
@@ -84,6 +90,62 @@ TEST(FirewallCheck, ReportsTheFirstOfUnreadableOnDomainOnOrOff) {
         EXPECT_EQ(firewall.asked,
                   std::vector<FirewallProfile>(
                       {FirewallProfile::Public, FirewallProfile::Private, FirewallProfile::Domain}));
+    }
+}
+
+class FixedProcesses : public IProcessTable {
+public:
+    explicit FixedProcesses(std::vector<ProcessInfo> processes) : processes_(std::move(processes)) {}
+    std::vector<ProcessInfo> processes() const override { return processes_; }
+    std::optional<ProcessInfo> process(qint64 pid) const override {
+        for (const ProcessInfo& process : processes_) {
+            if (process.pid == pid) {
+                return process;
+            }
+        }
+        return std::nullopt;
+    }
+    bool terminate(const ProcessInfo&) override { return false; }
+
+private:
+    std::vector<ProcessInfo> processes_;
+};
+
+class FixedWindows : public IWindowList {
+public:
+    explicit FixedWindows(std::optional<std::vector<qint64>> pids) : pids_(std::move(pids)) {}
+    std::optional<std::vector<qint64>> visibleWindowProcesses() const override { return pids_; }
+
+private:
+    std::optional<std::vector<qint64>> pids_;
+};
+
+// Where the windows cannot be listed, each office program of the user counts as showing one, as
+// it does for the restart: the checks before it then wait for it too.
+TEST(ProcessList, WithoutAWindowListTheUsersOfficeProgramsCountAsShowingOne) {
+    const uid_t self = getuid();
+    const FixedProcesses table({{11, "jov.exe", "/opt/jov/jov.exe", self, self},
+                                {12, "JovCalc.exe", "/elsewhere/JovCalc.exe", self, self},
+                                {13, "jovcloudsvr.exe", "/opt/jov/jovcloudsvr.exe", self, self},
+                                {14, "jovshow.exe", "", self + 1, self + 1},
+                                {15, "bash", "/bin/bash", self, self}});
+    const struct {
+        const char* name;
+        std::optional<std::vector<qint64>> windows;
+        bool listed;
+        ProcessMap counted;
+    } cases[] = {
+        {"no window list", std::nullopt, false, {{"JovCalc.exe", 12}, {"jov.exe", 11}}},
+        {"listed: only the windows' processes",
+         std::vector<qint64>{13, 15},
+         true,
+         {{"bash", 15}, {"jovcloudsvr.exe", 13}}},
+        {"listed, no window", std::vector<qint64>{}, true, {}},
+    };
+    for (const auto& c : cases) {
+        ProcessMap counted;
+        EXPECT_EQ(listWindowProcesses(FixedWindows(c.windows), table, counted), c.listed) << c.name;
+        EXPECT_EQ(counted, c.counted) << c.name;
     }
 }
 

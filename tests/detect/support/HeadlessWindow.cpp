@@ -42,6 +42,7 @@ HeadlessWindow::HeadlessWindow(Controller& controller) : controller_(controller)
     record(&Controller::send_jov_cloud_service_hosts_detect_end, "send_jov_cloud_service_hosts_detect_end");
     record(&Controller::send_pellora_login_detect_success, "send_pellora_login_detect_success");
     record(&Controller::send_pellora_login_detect_failed, "send_pellora_login_detect_failed");
+    record(&Controller::send_pellora_login_detect_skipped, "send_pellora_login_detect_skipped");
     record(&Controller::send_date_detect_failed, "send_date_detect_failed");
     record(&Controller::send_virus_detect_failed, "send_virus_detect_failed");
     record(&Controller::send_firewall_detect_failed, "send_firewall_detect_failed");

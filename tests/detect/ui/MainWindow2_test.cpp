@@ -276,6 +276,44 @@ const ScriptedRun kRuns[] = {
      {"无法连通Jov云服务", "云服务未能启动"},
      {{"successRepairWidget", {0, 90, 261, 110}}, {"manualRepairWidget", {0, 200, 261, 71}}},
      {{"manualRepairButton1", kNetworkHelp}}},
+    // The sign-in could not be tried: the panel says so beside the hint, and nothing is found.
+    {"SignInNotTested",
+     script({"local_network_detect_success", "jov_cloud_service_hosts_detect_end",
+             "pellora_login_detect_skipped", "system_environment_detect_end", "jov_environment_detect_end"}),
+     {},
+     {true, true, false},
+     "诊断完成",
+     "greenSuccess24px",
+     {QStringList{}, {"未测试登录"}, {}, {}},
+     {"success16px", "hint16px", "success16px", "success16px"},
+     {},
+     {},
+     {},
+     {{"jovNetworkWidget", {20, 265, 220, 60}},
+      {"jovNetworkStatus", {190, 30, 16, 16}},
+      {"systemEnvironmentWidget", {20, 330, 220, 40}},
+      {"jovEnvironmentWidget", {20, 375, 220, 40}},
+      {"noProblemWidget", {0, 100, 261, 191}}},
+     {{"feedbackButton", feedbackPage()}}},
+    // Below the hosts' line, and the panel keeps its warning.
+    {"HostsUnreachableSignInNotTested",
+     script({"local_network_detect_success", "jov_cloud_service_hosts_cannot_connect",
+             "jov_cloud_service_hosts_detect_end", "pellora_login_detect_skipped",
+             "system_environment_detect_end", "jov_environment_detect_end"}),
+     {true, true, true},
+     {false, true, false},
+     "修复结束",
+     "whiteSuccess24px",
+     {QStringList{}, {"无法连通Jov云服务", "未测试登录"}, {}, {}},
+     {"success16px", "warning16px", "success16px", "success16px"},
+     {"Jov网络修复完成"},
+     {"云服务网络异常"},
+     {"无法连通Jov云服务"},
+     {{"jovNetworkWidget", {20, 265, 220, 80}},
+      {"jovNetworkStatus", {190, 30, 16, 16}},
+      {"systemEnvironmentWidget", {20, 350, 220, 40}},
+      {"jovEnvironmentWidget", {20, 395, 220, 40}}},
+     {{"manualRepairButton1", kNetworkHelp}}},
     // Nothing left that the program could list: only the manual entry.
     {"FirewallOnly",
      script({"local_network_detect_success", "jov_cloud_service_hosts_detect_end",
@@ -526,6 +564,23 @@ TEST_F(MainWindow2Test, ProgressFollowsTheEvents) {
              {"jov_environment_detect_end", "96%", repaired},
              {"end_detect", "96%", repaired},
          }},
+        {"sign-in not tested, hosts unreachable",
+         kRuns[8].events,
+         {},
+         {
+             {"start_detect_jov_process_exist(false)", "12%", diagnosing},
+             {"local_network_detect_success", "23%", diagnosing},
+             {"jov_cloud_service_hosts_cannot_connect", "30%", diagnosing},
+             {"jov_cloud_service_hosts_detect_end", "40%", diagnosing},
+             {"pellora_login_detect_skipped", "45%", diagnosing},
+             {"system_environment_detect_end", "65%", diagnosing},
+             {"jov_network_repair_success(true)", "20%", repairing},
+             {"jov_network_repair_end", "30%", repairing},
+             {"cloud_service_process_start_repair_end", "65%", repairing},
+             {"update_proxy_repair_end", "96%", repaired},
+             {"jov_environment_detect_end", "96%", repaired},
+             {"end_detect", "96%", repaired},
+         }},
         // Nothing runs: the start button keeps its text.
         {"office program open",
          {"start_detect_jov_process_exist(true)", "end_detect"},
@@ -702,6 +757,14 @@ TEST_F(MainWindow2Test, RestartReturnsToTheStartView) {
     play(kRuns[1].events);
     EXPECT_EQ(snapshot(&window_), firstResult);
     EXPECT_EQ(controller_.repairRequests.size(), 2);
+
+    // A note is not a problem: its line has the panel's text colour, and the restart puts the
+    // problem colour back.
+    QTest::mouseClick(child<QPushButton>("restartButton"), Qt::LeftButton);
+    play(kRuns[7].events);
+    EXPECT_TRUE(child<QLabel>("jovNetworkDetail1")->styleSheet().contains(QLatin1String("#36425A")));
+    QTest::mouseClick(child<QPushButton>("restartButton"), Qt::LeftButton);
+    EXPECT_EQ(snapshot(&window_), fresh);
 }
 
 // An office program open when start is pressed: nothing runs and the user can try again; a run

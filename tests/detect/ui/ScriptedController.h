@@ -48,6 +48,7 @@ Q_SIGNALS:
     void send_jov_cloud_service_hosts_detect_end();
     void send_pellora_login_detect_success();
     void send_pellora_login_detect_failed();
+    void send_pellora_login_detect_skipped();
     void send_date_detect_failed();
     void send_virus_detect_failed();
     void send_firewall_detect_failed();

@@ -277,8 +277,13 @@ TEST_F(StepSequence, AStepThatThrowsEndsTheRunAndTheNextOneStartsAfresh) {
         {test::ScopedProcessTable::Failure::StandardException, "the process table cannot be read"},
         {test::ScopedProcessTable::Failure::OtherException, "unknown exception"},
     };
+    // A display to list the windows on: where they cannot be listed, the first step reads the
+    // process table too, and the run would end there.
+    test::XvfbServer x;
+    ASSERT_TRUE(x.isRunning());
     for (const auto& c : cases) {
         DetectWorld world;
+        world.display = x.display();
         world.installSuite();
         Controller controller(world.options());
         test::HeadlessWindow window(controller);
@@ -358,6 +363,55 @@ TEST(OfficeCheck, WindowIsShownOnlyOnceNoOfficeProgramHasAWindow) {
     ASSERT_TRUE(slides.isReady());
     Controller controller(world.options());
     EXPECT_FALSE(controller.checkBeforeShow());
+}
+
+// Where the windows cannot be listed (no display, a Wayland session), a running office program
+// may hold open documents, as the restart has it: the window is not shown, and a run does not
+// start, while one runs. The cloud service opens no documents.
+TEST(OfficeCheck, WithoutAWindowListARunningOfficeProgramCountsAsOpen) {
+    const struct {
+        const char* program;
+        bool counts;
+    } cases[] = {
+        {"JovShow.exe", true},
+        {"jovcloudsvr.exe", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        DetectWorld world;
+        // A display that nothing serves.
+        world.display = ":4711";
+        ASSERT_TRUE(world.startProgram(c.program, world.path("elsewhere")).isReady());
+        Controller::Options options = world.options();
+        QStringList asked;
+        options.retryPrompt = [&](const QString&, const QString& text) {
+            asked << text;
+            return false;
+        };
+        Controller controller(std::move(options));
+        test::HeadlessWindow window(controller);
+        EXPECT_EQ(controller.checkBeforeShow(), !c.counts);
+        EXPECT_EQ(asked, c.counts ? QStringList{u("有Jov Office应用程序实例 ") + c.program +
+                                                u(" 在运行，请关闭后重试！")}
+                                  : QStringList());
+        window.takeReceived();
+
+        // A run that may go on is stopped at once: only its first step matters here.
+        QObject::connect(&controller, &Controller::send_start_detect_jov_process_exist, &controller,
+                         [&](bool isExist) {
+                             if (!isExist) {
+                                 controller.stopDetect();
+                             }
+                         });
+        ASSERT_TRUE(controller.startDetect());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isIdle(); }, 60000));
+        EXPECT_EQ(
+            window.received(),
+            QStringList({QString("send_start_detect_jov_process_exist(%1)").arg(c.counts ? "true" : "false"),
+                         "send_end_detect"}));
+        EXPECT_EQ(world.logLines().count(u("有Jov Office应用程序在运行，请关闭后重试")), c.counts ? 1 : 0);
+        EXPECT_EQ(world.web().requestCount(), 0u);
+    }
 }
 
 }  // namespace

@@ -112,16 +112,26 @@ TEST(TestSignin, DirectThenThroughTheMakersProxy) {
          {kDirectFailed, u("代理登陆失败")},
          2,
          1},
+        // No second attempt to name: the direct failure stands.
+        {"direct refused, no maker's proxy",
+         [](DetectWorld& world) {
+             world.set("test_account/password", "xyz7654321");
+             world.set("proxy/address", "");
+         },
+         {"send_pellora_login_detect_failed"},
+         {kDirectFailed},
+         1,
+         0},
         // Never tried, so not failed: one line says why, and neither step reports a finding.
         {"no test account",
          [](DetectWorld& world) { world.set("test_account/password", ""); },
-         {},
+         {"send_pellora_login_detect_skipped"},
          {u("未配置测试账号，无法测试登录")},
          0,
          0},
         {"no test account name",
          [](DetectWorld& world) { world.set("test_account/name", ""); },
-         {},
+         {"send_pellora_login_detect_skipped"},
          {u("未配置测试账号，无法测试登录")},
          0,
          0},
@@ -186,7 +196,7 @@ TEST(TestSignin, WithoutTheKitTheSigninIsSkipped) {
         world.set("time/answer_timeout_ms", 200);
         const int before = KitPeers::instance().signinRequests();
         const Signin signin = runSignin(world, library.contains('/') ? world.path(library) : library);
-        EXPECT_EQ(signin.signals, QStringList()) << library.toStdString();
+        EXPECT_EQ(signin.signals, QStringList{"send_pellora_login_detect_skipped"}) << library.toStdString();
         EXPECT_EQ(signin.log, QStringList({u("未能加载pellora组件，无法测试登录")})) << library.toStdString();
         EXPECT_EQ(KitPeers::instance().signinRequests(), before) << library.toStdString();
     }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -133,6 +134,15 @@ TEST_P(WindowRunTest, ResultPageShowsWhatTheRunFound) {
     EXPECT_EQ(shownLines(window, "manualRepairDetail", 2), c.manual);
     EXPECT_EQ(shownLines(window, "noRepairDetail", 11), c.unrepaired);
     test::expectReadable(&window);
+    // The run has ended: no panel shows its part as still under way.
+    const QImage loading = QImage(":/image/loading16px.png").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(loading.isNull());
+    for (const char* status :
+         {"localNetworkStatus", "jovNetworkStatus", "systemEnvironmentStatus", "jovEnvironmentStatus"}) {
+        const QImage shown =
+            window.findChild<QLabel*>(status)->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_NE(shown, loading) << status;
+    }
 
     // The contact dialog beside the result page, on the same display, with the deployment's contacts.
     QTest::mouseClick(window.findChild<QPushButton*>("contactButton"), Qt::LeftButton);
@@ -153,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, WindowRunTest,
     testing::Values(WindowCase{"NothingFound", {}, "诊断完成", {}, {}, {}},
                     // The proxy is cleared by the repairs; the firewall is the user's to change.
+                    // No test account: the sign-in was not tried, which is no finding.
+                    WindowCase{"SignInNotTested",
+                               [](DetectWorld& world) { world.set("test_account/name", ""); },
+                               "诊断完成",
+                               {},
+                               {},
+                               {}},
                     WindowCase{"FirewallAndUpdateProxy",
                                [](DetectWorld& world) {
                                    world.firewallRules = kFirewallOn;
