@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <unistd.h>
+
 #include "DetectWorld.h"
 #include "KitPeers.h"
 #include "engine/Controller.h"
@@ -35,6 +37,19 @@ QStringList runArguments(const test::DetectWorld& world, const QString& mode) {
     return {"--cloud-service-mark=" + QString::fromLatin1(world.markName()), mode};
 }
 
+// Starts the driver. Without a display it takes every office program running on the machine as
+// open, and other tests run programs of those names meanwhile: where it can, it runs in a process
+// namespace of its own, seeing only itself and what it starts.
+void startRun(QProcess& run, const QStringList& arguments) {
+    if (::geteuid() == 0 && QFile::exists("/usr/bin/unshare")) {
+        run.start("/usr/bin/unshare", QStringList{"--pid", "--fork", "--mount-proc", "--kill-child",
+                                                  PELLORA_DETECT_RUN} +
+                                          arguments);
+    } else {
+        run.start(PELLORA_DETECT_RUN, arguments);
+    }
+}
+
 // Runs the driver; the world answers its opener in this thread's event loop meanwhile.
 bool runToItsEnd(QProcess& run) {
     return QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 120000);
@@ -60,7 +75,7 @@ TEST(DetectRun, PrintsTheDetectLogOfOneRun) {
     serveTheSuite(world);
     QProcess run;
     run.setProcessEnvironment(runEnvironment(world));
-    run.start(PELLORA_DETECT_RUN, runArguments(world, "--signals"));
+    startRun(run, runArguments(world, "--signals"));
     ASSERT_TRUE(runToItsEnd(run));
     const QString errors = QString::fromUtf8(run.readAllStandardError());
     ASSERT_EQ(run.exitCode(), 0) << errors.toStdString();
@@ -95,7 +110,7 @@ TEST(DetectRun, WithTheWindowSavesTheResultPageAfterTheLog) {
     const QString screenshot = world.path("result.png");
     QProcess run;
     run.setProcessEnvironment(environment);
-    run.start(PELLORA_DETECT_RUN, runArguments(world, "--window=" + screenshot));
+    startRun(run, runArguments(world, "--window=" + screenshot));
     ASSERT_TRUE(runToItsEnd(run));
     const QString errors = QString::fromUtf8(run.readAllStandardError());
     ASSERT_EQ(run.exitCode(), 0) << errors.toStdString();
