@@ -166,6 +166,61 @@ TEST_F(HostileStoreTest, AnS3DownloadIsCheckedAgainstTheMd5TheServiceOrTheStoreN
     }
 }
 
+// An object encrypted with a KMS key or the customer's own key has a 32-digit ETag that is no MD5
+// of its content; only an ETag the answer leaves as the MD5 is compared.
+TEST_F(HostileStoreTest, TheETagOfAnEncryptedObjectIsNotTakenForItsMd5) {
+    const std::string bytes = fileContent(120 * 1024, 64);
+    const std::string notItsMd5 = md5HexOf("the object key's ciphertext");
+    struct Row {
+        const char* name;
+        test::HeaderList headers;
+        std::string md5;  // what the service names
+        bool replaces;
+    };
+    const Row rows[] = {
+        {"a KMS key", {{"x-amz-server-side-encryption", "aws:kms"}}, "", true},
+        {"a KMS key, dual-layer", {{"x-amz-server-side-encryption", "aws:kms:dsse"}}, "", true},
+        {"a KMS key, the name in another case", {{"X-Amz-Server-Side-Encryption", "aws:kms"}}, "", true},
+        {"the customer's key",
+         {{"x-amz-server-side-encryption-customer-algorithm", "AES256"},
+          {"x-amz-server-side-encryption-customer-key-MD5", "ZjBhZDNhZGYxZTJlNjM4Mw=="}},
+         "",
+         true},
+        // The store's own key leaves the ETag the MD5.
+        {"the store's key", {{"x-amz-server-side-encryption", "AES256"}}, "", false},
+        {"no encryption", {}, "", false},
+        // The service's MD5 is checked whatever the store says.
+        {"a KMS key, and the service names an MD5 of other bytes",
+         {{"x-amz-server-side-encryption", "aws:kms"}},
+         md5HexOf("other bytes"),
+         false},
+    };
+    StandInService store;
+    const Row* serving = nullptr;
+    store.route(
+        "GET", "/object",
+        [&](const test::RecordedRequest&) {
+            StandInAnswer answer = StandInAnswer::text(200, bytes, "application/octet-stream");
+            answer.headers = serving->headers;
+            answer.headers.emplace_back("ETag", "\"" + notItsMd5 + "\"");
+            return answer;
+        },
+        StandInService::Auth::Unsigned);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        serving = &row;
+        const std::string target = local("encrypted");
+        writeBinaryFile(target, "older");
+
+        const std::string failure =
+            failureOf([&] { S3Api().download(store.url() + "/object", target, nullptr, row.md5); });
+
+        EXPECT_EQ(failure, row.replaces ? "" : "file md5 mismatch after download file!");
+        EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(row.replaces ? bytes : "older"));
+        EXPECT_FALSE(pathExists(target + ".dl"));
+    }
+}
+
 TEST_F(HostileStoreTest, AnS3DownloadWithASha1ReplacesTheTargetOnlyWithThatContent) {
     const std::string bytes = fileContent(200 * 1024, 63);
     std::string upper = sha1HexOf(bytes);
