@@ -34,15 +34,23 @@ private:
     int port_ = 0;
 };
 
-// An HTTP/1.1 server on 127.0.0.1 whose every answer is 200 with a chunked body that has no
-// length and does not end: chunks go out until the client goes or the limit is reached (then the
-// body ends properly).
-class EndlessBodyServer {
+// An HTTP/1.1 server on 127.0.0.1 whose every answer is 200 with a chunked body of 'z' bytes:
+// chunks go out until the client goes or the limit is reached (then the body ends properly). A
+// limit far beyond what a download takes makes a body without an end. The answer may announce a
+// Content-Length beside its chunks, as a hostile store does although HTTP forbids it.
+class ChunkedBodyServer {
 public:
-    explicit EndlessBodyServer(long long limit = 256LL * 1024 * 1024);
-    ~EndlessBodyServer();
-    EndlessBodyServer(const EndlessBodyServer&) = delete;
-    EndlessBodyServer& operator=(const EndlessBodyServer&) = delete;
+    struct Options {
+        long long limit = 256LL * 1024 * 1024;
+        // The Content-Length header's value; none when negative.
+        long long announcedLength = -1;
+    };
+
+    ChunkedBodyServer();
+    explicit ChunkedBodyServer(const Options& options);
+    ~ChunkedBodyServer();
+    ChunkedBodyServer(const ChunkedBodyServer&) = delete;
+    ChunkedBodyServer& operator=(const ChunkedBodyServer&) = delete;
 
     // "http://127.0.0.1:port" + path.
     std::string url(const std::string& path) const;
@@ -54,7 +62,7 @@ private:
     void serve();
     void answer(int client);
 
-    long long limit_;
+    Options options_;
     int listen_ = -1;
     int port_ = 0;
     int wakeRead_ = -1;
