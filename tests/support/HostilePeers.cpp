@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
+#include <utility>
 
 namespace pellora::test {
 
@@ -196,6 +198,33 @@ void ChunkedBodyServer::answer(int client) {
         answers_.emplace_back(body, gone);
     }
     ended_.notify_all();
+}
+
+HugeFile::HugeFile(std::string path) : path_(std::move(path)) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    made_ = fd >= 0 && ::ftruncate(fd, 1LL << 40) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+HugeFile::~HugeFile() {
+    empty();
+}
+
+void HugeFile::empty() {
+    (void)!::truncate(path_.c_str(), 0);
+}
+
+bool endsWithin(std::chrono::seconds limit, HugeFile& file, const std::function<void()>& work) {
+    std::future<void> done = std::async(std::launch::async, work);
+    if (done.wait_for(limit) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    file.empty();
+    done.get();
+    return false;
 }
 
 }  // namespace pellora::test

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -73,5 +74,30 @@ private:
     size_t taken_ = 0;
     std::thread thread_;
 };
+
+// A file of a terabyte that takes no room on disk: reading all of it would take hours. It is
+// emptied when the object goes, so that a loop still reading it (a cancel that failed to stop it)
+// ends, and the test's process with it.
+class HugeFile {
+public:
+    explicit HugeFile(std::string path);
+    ~HugeFile();
+    HugeFile(const HugeFile&) = delete;
+    HugeFile& operator=(const HugeFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // False where the file system keeps no such file.
+    bool made() const { return made_; }
+    // Cuts it to no bytes now.
+    void empty();
+
+private:
+    std::string path_;
+    bool made_ = false;
+};
+
+// Runs work on a thread of its own and waits up to limit for it to end; true when it did. Past
+// the limit the file is emptied, so that work, still reading it, ends; false then, once it has.
+bool endsWithin(std::chrono::seconds limit, HugeFile& file, const std::function<void()>& work);
 
 }  // namespace pellora::test

@@ -3,9 +3,6 @@
 // that echo credentials, and files whose bytes would take hours to read.
 #include <QDir>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -65,17 +62,6 @@ protected:
             return error.getMessage();
         }
         return "";
-    }
-
-    // A file of a terabyte that takes no room: reading it all would take hours. "" where the file
-    // system keeps no such file.
-    std::string hugeFile(const std::string& path) const {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const bool made = fd >= 0 && ::ftruncate(fd, 1LL << 40) == 0;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return made ? path : std::string();
     }
 };
 
@@ -473,9 +459,11 @@ TEST_F(HostileStoreTest, AnS3StoresRefusalReachesTheCallerWithoutTheSecurityToke
     }
 }
 
+// Each loop over a file's bytes asks for a cancel every MiB: over a terabyte it would take hours
+// otherwise. Each call gets half a minute, room for a slow machine.
 TEST_F(HostileStoreTest, LoopsOverAFilesBytesStopAtACancel) {
-    const std::string huge = hugeFile(local("huge.bin"));
-    if (huge.empty()) {
+    test::HugeFile huge(local("huge.bin"));
+    if (!huge.made()) {
         GTEST_SKIP() << "the file system keeps no sparse terabyte file";
     }
     test::ContactWitness store;
@@ -483,26 +471,36 @@ TEST_F(HostileStoreTest, LoopsOverAFilesBytesStopAtACancel) {
             {"storage/s3_addresses", "127.0.0.1"}});
     test::RecordingProgress cancelled;
     cancelled.cancel();
+    constexpr std::chrono::seconds kLimit(30);
 
-    EXPECT_EQ(failureOf([&] {
-                  S3UploadAuthInfo info;
-                  info.bucket = "pellora-bucket";
-                  info.key = "huge.bin";
-                  S3Api().upload(info, LocalPath(huge), &cancelled);
-              }),
-              "cancel");
-    EXPECT_EQ(failureOf([&] { FileBlockHashes::compute(huge, &cancelled); }), "cancel");
+    std::string failure;
+    EXPECT_TRUE(test::endsWithin(kLimit, huge, [&] {
+        failure = failureOf([&] {
+            S3UploadAuthInfo info;
+            info.bucket = "pellora-bucket";
+            info.key = "huge.bin";
+            S3Api().upload(info, LocalPath(huge.path()), &cancelled);
+        });
+    })) << "the MD5 of the upload went on after the cancel";
+    EXPECT_EQ(failure, "cancel");
+    EXPECT_TRUE(test::endsWithin(kLimit, huge, [&] {
+        failure = failureOf([&] { FileBlockHashes::compute(huge.path(), &cancelled); });
+    })) << "the block hashes went on after the cancel";
+    EXPECT_EQ(failure, "cancel");
 
     // A part file left by an earlier download is hashed again before the download goes on.
     const std::string target = local("resumed");
     const std::string sha1 = sha1HexOf("the object");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target + ".dl")));
-    ASSERT_EQ(hugeFile(target + ".dl/" + sha1 + ".sha1"), target + ".dl/" + sha1 + ".sha1");
-    EXPECT_EQ(failureOf([&] {
-                  Tq7Api().download("https://127.0.0.1:" + std::to_string(store.port()) + "/o", target, sha1,
-                                    &cancelled);
-              }),
-              "");
+    test::HugeFile part(target + ".dl/" + sha1 + ".sha1");
+    ASSERT_TRUE(part.made());
+    EXPECT_TRUE(test::endsWithin(kLimit, part, [&] {
+        failure = failureOf([&] {
+            Tq7Api().download("https://127.0.0.1:" + std::to_string(store.port()) + "/o", target, sha1,
+                              &cancelled);
+        });
+    })) << "the hash of the part file went on after the cancel";
+    EXPECT_EQ(failure, "");
     EXPECT_FALSE(pathExists(target));
     EXPECT_FALSE(store.contacted());
 }
