@@ -29,12 +29,14 @@ bool CountedBody::complete(const std::vector<std::string>& responseHeaders) cons
     return length ? *length == received_ : rule_ == Length::kOptional;
 }
 
-std::string CountedBody::mismatch(const std::vector<std::string>& responseHeaders) const {
+std::string CountedBody::failure(const std::string& storeFailure,
+                                 const std::vector<std::string>& responseHeaders) const {
     const std::optional<long long> length = lengthOf(responseHeaders);
     if (!length) {
-        return "The answer announced no length.";
+        return storeFailure + " The answer announced no length.";
     }
-    return "The answer announced " + toString(*length) + " bytes and carried " + toString(received_) + ".";
+    return storeFailure + " The answer announced " + toString(*length) + " bytes and carried " +
+           toString(received_) + ".";
 }
 
 }  // namespace pellora

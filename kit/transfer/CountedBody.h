@@ -31,8 +31,9 @@ public:
     // where none was announced and none is required). An answer without body bytes never began:
     // its length is read from the response's header lines.
     bool complete(const std::vector<std::string>& responseHeaders) const;
-    // What complete found wrong, for a failure's message.
-    std::string mismatch(const std::vector<std::string>& responseHeaders) const;
+    // The message of a download that complete refused: the store's failure and what was wrong.
+    std::string failure(const std::string& storeFailure,
+                        const std::vector<std::string>& responseHeaders) const;
 
     long long received() const { return received_; }
 

@@ -137,7 +137,8 @@ void QiNiuApi::clearUploadState(const std::string& key) {
 
 bool QiNiuApi::download(const std::string& url, const std::string& localPath, const std::string& sha1,
                         IProcessCallback* progress) {
-    return RangedDownload("QiNiuApi::download", "QN DownLoad Fail.", proxy_).run(url, localPath, sha1, progress);
+    return RangedDownload("QiNiuApi::download", "QN DownLoad Fail.", proxy_)
+        .run(url, localPath, sha1, progress);
 }
 
 }  // namespace pellora

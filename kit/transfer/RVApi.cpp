@@ -217,7 +217,7 @@ bool RVApi::downloadBlock(BlockDownload& download, const RVDownloadBlockInfo& bl
         throw NimbException(kDownloadFailure, response.getStatus());
     }
     if (!body.count().complete(response.getHeaders())) {
-        throw NimbException(std::string(kDownloadFailure) + " " + body.count().mismatch(response.getHeaders()));
+        throw NimbException(body.count().failure(kDownloadFailure, response.getHeaders()));
     }
     // A body of another length is not this block: deciphered, it would corrupt the file.
     if (static_cast<long long>(body.size()) != block.size - start) {

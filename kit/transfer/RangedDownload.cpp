@@ -84,7 +84,7 @@ bool RangedDownload::run(const std::string& url, const std::string& target, cons
         // The body ended before the length its answer announced: what came is kept for the next try,
         // as after a cut connection.
         dropIfEmpty(part);
-        throw NimbException(failure_ + " " + count_.mismatch(response.getHeaders()));
+        throw NimbException(count_.failure(failure_, response.getHeaders()));
     }
     if (part.sha1Hex() != *name) {
         part.discard();

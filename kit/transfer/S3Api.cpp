@@ -228,7 +228,7 @@ bool S3Api::fetch(const std::string& url, const std::string& localPath, IProcess
             throw NimbException(kDownloadFailure, response.getStatus());
         }
         if (!body.count().complete(response.getHeaders())) {
-            throw NimbException(std::string(kDownloadFailure) + " " + body.count().mismatch(response.getHeaders()));
+            throw NimbException(body.count().failure(kDownloadFailure, response.getHeaders()));
         }
         if (expected.sha1) {
             if (part.sha1Hex() != sha1FileName(*expected.sha1)) {

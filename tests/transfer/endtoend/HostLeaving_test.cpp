@@ -70,17 +70,18 @@ TEST_F(HostLeavingEndToEnd, AHostThatLeavesWithTransfersUnderWayEndsCleanly) {
         documents_->queueFault("GET", "/api/files/7580/download",
                                StandInFault::heldBy([door] { door->holdHere(); }));
         if (!row.answer.empty()) {
-            documents_->queueFault("GET", "/api/files/7580/download", StandInFault::answerWith(200, row.answer));
+            documents_->queueFault("GET", "/api/files/7580/download",
+                                   StandInFault::answerWith(200, row.answer));
         }
         files_->setStores(stores("qn"));
         files_->addFile("7580", DoviStoredFile{"tq7", sha1HexOf(bytes), sha1HexOf(bytes), "", 64 * kKiB, {}});
         qiniu_->queueBlockFault(QiNiuStandIn::BlockFault::Stall);
 
         const std::string output = local("leaving-" + name + ".log");
-        PeerProcess host({PELLORA_LEAVING_HOST_PATH, mode, PELLORA_LIBRARY_PATH, deployment,
-                          local("work-" + name), accountService_->url(), source, "7580",
-                          local("leaving-target-" + name)},
-                         output);
+        PeerProcess host(
+            {PELLORA_LEAVING_HOST_PATH, mode, PELLORA_LIBRARY_PATH, deployment, local("work-" + name),
+             accountService_->url(), source, "7580", local("leaving-target-" + name)},
+            output);
         ASSERT_TRUE(qiniu_->waitForStalls(1, std::chrono::minutes(1))) << readTextFile(output);
         ASSERT_TRUE(door->waitUntilHeld()) << readTextFile(output);
 

@@ -144,9 +144,9 @@ TEST_F(HostileStoreTest, ABodyOfAnotherLengthThanItsAnswerAnnouncedReplacesNothi
     }
     struct Row {
         const char* name;
-        long long carried;    // chunked body bytes
-        long long announced;  // the Content-Length beside the chunks; -1 for none
-        std::string detail;   // after the store's failure; "" for the store's failure alone
+        long long carried;     // chunked body bytes
+        long long announced;   // the Content-Length beside the chunks; -1 for none
+        std::string detail;    // after the store's failure; "" for the store's failure alone
         std::string rvDetail;  // RV takes a body without a length: the block's size bounds it
         bool replaces;
     };

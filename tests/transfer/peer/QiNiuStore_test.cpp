@@ -177,8 +177,8 @@ TEST_F(QiNiuStoreTest, AnUploadUnderAnotherAuthorisationStartsAgainFromTheFirstB
     struct Row {
         const char* name;
         const char* token;
-        const char* address;    // of the new upload
-        const char* nextHost;   // the address the store names for the blocks after the first
+        const char* address;   // of the new upload
+        const char* nextHost;  // the address the store names for the blocks after the first
     };
     const Row rows[] = {
         {"another token", kNextToken, "127.0.0.1", "127.0.0.2"},

@@ -100,8 +100,8 @@ TEST_F(ProtocolRuleTest, AnAddressWithoutASchemeThatLibcurlTakesForAnotherProtoc
                 perform(url, send, source);
                 ADD_FAILURE() << "the exchange went ahead";
             } catch (const NimbException& error) {
-                EXPECT_EQ(error.getMessage(),
-                          "Protocol \"" + std::string(scheme) + "\" not allowed: only http and https are spoken");
+                EXPECT_EQ(error.getMessage(), "Protocol \"" + std::string(scheme) +
+                                                  "\" not allowed: only http and https are spoken");
             }
             EXPECT_FALSE(witness.contacted());
         }
