@@ -51,23 +51,22 @@ int FileReader::read(const std::string* proxy) {
     if (info.store == store::kTq7) {
         const TQ7DownloadInfo view = info.getTQ7DownloadInfo();
         done = storeRow(store::kTq7, view.url, proxy, true,
-                        [&] { Tq7Api(proxy).download(view.url, localPath_, view.sha1, progress_); });
+                        [&] { return Tq7Api(proxy).download(view.url, localPath_, view.sha1, progress_); });
     } else if (info.store == store::kQiNiu) {
         const QiNiuDownloadInfo view = info.getQiNiuDownloadInfo();
         done = storeRow(store::kQiNiu, view.url, proxy, true,
-                        [&] { QiNiuApi(proxy).download(view.url, localPath_, view.sha1, progress_); });
+                        [&] { return QiNiuApi(proxy).download(view.url, localPath_, view.sha1, progress_); });
     } else if (info.store == store::kRv) {
         const RVDownloadBlocksInfo view = info.getRVDownloadLBlocksInfo();
         const std::string url = view.blocks.empty() || view.blocks.front().urls.empty()
                                     ? std::string()
                                     : view.blocks.front().urls.front();
         done = storeRow(store::kRv, url, proxy, true,
-                        [&] { RVApi(proxy).downloadBlocks(view, localPath_, progress_); });
+                        [&] { return RVApi(proxy).downloadBlocks(view, localPath_, progress_); });
     } else if (info.store == store::kS3) {
         const S3DownloadInfo view = info.getS3DownloadInfo();
         // Checked against the MD5 the service named, or the store's where it names one.
-        S3Api().download(view.url, localPath_, progress_, view.md5);
-        done = !isCanceled();
+        done = S3Api().download(view.url, localPath_, progress_, view.md5);
     } else {
         throw NimbException(kUnknownStorageType);
     }

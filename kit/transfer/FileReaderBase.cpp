@@ -71,12 +71,13 @@ int FileReaderBase::readThroughProxy() {
 }
 
 bool FileReaderBase::storeRow(const std::string& store, const std::string& url, const std::string* proxy,
-                              bool expectSha1, const std::function<void()>& download) {
+                              bool expectSha1, const std::function<bool()>& download) {
     const bool resume = targetHadBytes();
     const std::string proxyAddress = proxy ? *proxy : std::string();
     const int64_t start = clockReadingMs();
+    bool replaced = false;
     try {
-        download();
+        replaced = download();
     } catch (const NimbException& e) {
         if (expectSha1 && std::strcmp(e.what(), kSha1Mismatch) == 0) {
             // Every byte arrived; the content was not the file's.
@@ -87,7 +88,7 @@ bool FileReaderBase::storeRow(const std::string& store, const std::string& url, 
         collectDownloadFileFail(localPath_, proxyAddress, start, store, resume, e, url);
         throw;
     }
-    if (isCanceled()) {
+    if (!replaced) {
         return false;
     }
     collectDownloadFileSuccess(localPath_, proxyAddress, start, store, resume);

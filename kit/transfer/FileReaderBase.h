@@ -37,10 +37,12 @@ protected:
 
     // Runs download as the row of store: download_file_success after it (with the verification's
     // event when expectSha1 is true), download_file_fail and the failure thrown again when it
-    // throws, download_verify_fail first when the content had another SHA-1. False when the
-    // transfer was cancelled (no event then).
+    // throws, download_verify_fail first when the content had another SHA-1. download tells
+    // whether the target now holds the content (false: the transfer stopped for a cancel); so does
+    // the row, with no event after a cancel. The host's flag is not read again: once the target
+    // is replaced, a cancel comes too late.
     bool storeRow(const std::string& store, const std::string& url, const std::string* proxy, bool expectSha1,
-                  const std::function<void()>& download);
+                  const std::function<bool()>& download);
     // Whether the target held bytes before the transfer.
     bool targetHadBytes() const;
 

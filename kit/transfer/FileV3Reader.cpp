@@ -37,13 +37,13 @@ int FileV3Reader::read(const std::string* proxy) {
     bool done = true;
     if (info.store == store::kTq7) {
         done = storeRow(store::kTq7, info.url, proxy, true,
-                        [&] { Tq7Api(proxy).download(info.url, localPath_, info.sha1, progress_); });
+                        [&] { return Tq7Api(proxy).download(info.url, localPath_, info.sha1, progress_); });
     } else if (info.store == store::kQiNiu) {
         done = storeRow(store::kQiNiu, info.url, proxy, true,
-                        [&] { QiNiuApi(proxy).download(info.url, localPath_, info.sha1, progress_); });
+                        [&] { return QiNiuApi(proxy).download(info.url, localPath_, info.sha1, progress_); });
     } else if (info.store == store::kS3) {
         done = storeRow(store::kS3, info.url, proxy, true,
-                        [&] { S3Api().downloadWithSha1(info.url, localPath_, progress_, info.sha1); });
+                        [&] { return S3Api().downloadWithSha1(info.url, localPath_, progress_, info.sha1); });
     } else {
         throw NimbException(kUnknownStorageType);
     }

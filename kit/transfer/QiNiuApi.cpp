@@ -135,9 +135,10 @@ void QiNiuApi::clearUploadState(const std::string& key) {
     resumeMap().remove(key);
 }
 
-void QiNiuApi::download(const std::string& url, const std::string& localPath, const std::string& sha1,
+bool QiNiuApi::download(const std::string& url, const std::string& localPath, const std::string& sha1,
                         IProcessCallback* progress) {
-    RangedDownload("QiNiuApi::download", "QN DownLoad Fail.", proxy_).run(url, localPath, sha1, progress);
+    return RangedDownload("QiNiuApi::download", "QN DownLoad Fail.", proxy_)
+        .run(url, localPath, sha1, progress);
 }
 
 }  // namespace pellora

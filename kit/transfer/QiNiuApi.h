@@ -42,8 +42,9 @@ public:
     static bool isUploading(const std::string& key);
     static void clearUploadState(const std::string& key);
 
-    // The resumable ranged download (RangedDownload) with the message "QN DownLoad Fail.".
-    void download(const std::string& url, const std::string& localPath, const std::string& sha1,
+    // The resumable ranged download (RangedDownload) with the message "QN DownLoad Fail.": true once
+    // the target holds the content, false after a cancel.
+    bool download(const std::string& url, const std::string& localPath, const std::string& sha1,
                   IProcessCallback* progress);
 
 private:

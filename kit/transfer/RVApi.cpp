@@ -21,6 +21,7 @@
 #include "pellora/RVDownloadInfo.h"
 #include "pellora/RVUploadBlocksInfo.h"
 #include "transfer/BlockReader.h"
+#include "transfer/CountedBody.h"
 #include "transfer/PartFile.h"
 #include "transfer/StoreAnswers.h"
 #include "transfer/StoreRequest.h"
@@ -68,6 +69,9 @@ public:
         : buffer_(buffer), capacity_(capacity), start_(start) {}
 
     bool begin(int status, const std::vector<std::string>& headers) override {
+        if (!count_.begin(headers)) {
+            return false;
+        }
         if (status == 200) {
             return start_ == 0;
         }
@@ -77,7 +81,7 @@ public:
     }
 
     size_t write(const char* data, size_t n) override {
-        if (n > capacity_ - size_) {
+        if (n > capacity_ - size_ || !count_.take(n)) {
             return 0;
         }
         std::memcpy(buffer_ + size_, data, n);
@@ -86,12 +90,15 @@ public:
     }
 
     size_t size() const { return size_; }
+    const CountedBody& count() const { return count_; }
 
 private:
     char* buffer_;
     size_t capacity_;
     long long start_;
     size_t size_ = 0;
+    // The block's size bounds the body; a length the answer announces must hold as well.
+    CountedBody count_{CountedBody::Length::kOptional};
 };
 
 }  // namespace
@@ -209,6 +216,9 @@ bool RVApi::downloadBlock(BlockDownload& download, const RVDownloadBlockInfo& bl
     if (!response.isSuccess()) {
         throw NimbException(kDownloadFailure, response.getStatus());
     }
+    if (!body.count().complete(response.getHeaders())) {
+        throw NimbException(body.count().failure(kDownloadFailure, response.getHeaders()));
+    }
     // A body of another length is not this block: deciphered, it would corrupt the file.
     if (static_cast<long long>(body.size()) != block.size - start) {
         throw NimbException(std::string(kDownloadFailure) + " A block of " + toString(block.size) +
@@ -221,7 +231,7 @@ bool RVApi::downloadBlock(BlockDownload& download, const RVDownloadBlockInfo& bl
     return true;
 }
 
-void RVApi::downloadBlocks(const RVDownloadBlocksInfo& info, const std::string& localPath,
+bool RVApi::downloadBlocks(const RVDownloadBlocksInfo& info, const std::string& localPath,
                            IProcessCallback* progress) {
     const auto name = sha1FileName(info.sha1);
     if (!name) {
@@ -246,7 +256,7 @@ void RVApi::downloadBlocks(const RVDownloadBlocksInfo& info, const std::string& 
         for (const RVDownloadBlockInfo& block : info.blocks) {
             if (isTransferCanceled(progress) || !downloadBlock(download, block, 0)) {
                 part.discard();
-                return;
+                return false;
             }
             download.done += block.size;
             report(progress, total, download.done);
@@ -255,6 +265,7 @@ void RVApi::downloadBlocks(const RVDownloadBlocksInfo& info, const std::string& 
             throw NimbException("file sha1 mismatch after download file!");
         }
         part.moveToTarget();
+        return true;
     } catch (...) {
         part.discard();
         throw;

@@ -55,11 +55,12 @@ public:
     // stat is "BLOCK_COMPLETED", ignoring case.
     static bool isBlockCompleted(const RVChunkAnswer& answer);
 
-    // Returns once the target holds the whole file with the SHA-1 the information names, and
-    // quietly after a cancel. Throws NimbException "RV DownLoad Fail." when a block cannot be had
-    // whole (a body longer than the block's size is cut off), before touching any file when the
-    // information is unusable. A failed or cancelled run leaves nothing beside the target.
-    void downloadBlocks(const RVDownloadBlocksInfo& info, const std::string& localPath,
+    // True once the target holds the whole file with the SHA-1 the information names; false after
+    // a cancel. Throws NimbException "RV DownLoad Fail." when a block cannot be had whole (a body
+    // longer than the block's size is cut off, one that holds another number of bytes than its
+    // answer announced fails), before touching any file when the information is unusable. A failed
+    // or cancelled run leaves nothing beside the target.
+    bool downloadBlocks(const RVDownloadBlocksInfo& info, const std::string& localPath,
                         IProcessCallback* progress);
 
 private:

@@ -30,7 +30,7 @@ long long objectLength(const std::vector<std::string>& headers) {
 RangedDownload::RangedDownload(std::string tag, std::string failure, const std::string* proxy)
     : tag_(std::move(tag)), failure_(std::move(failure)), proxy_(proxy) {}
 
-void RangedDownload::run(const std::string& url, const std::string& target, const std::string& sha1,
+bool RangedDownload::run(const std::string& url, const std::string& target, const std::string& sha1,
                          IProcessCallback* progress) {
     // The SHA-1 names a file: anything but hex digits could name another one.
     const auto name = sha1FileName(sha1);
@@ -40,7 +40,7 @@ void RangedDownload::run(const std::string& url, const std::string& target, cons
     PartFile part(target, *name + ".sha1");
     const int64_t have = part.resume([progress] { return isTransferCanceled(progress); });
     if (have < 0) {
-        return;
+        return false;
     }
 
     Request request(tag_);
@@ -50,6 +50,7 @@ void RangedDownload::run(const std::string& url, const std::string& target, cons
     request.setProgressCallback(progress, false, have, 0);
     part_ = &part;
     decided_ = false;
+    count_ = CountedBody(CountedBody::Length::kRequired);
     // The part file is this run's only.
     struct Reset {
         PartFile*& part;
@@ -65,7 +66,7 @@ void RangedDownload::run(const std::string& url, const std::string& target, cons
     }
     if (isTransferCanceled(progress)) {
         dropIfEmpty(part);
-        return;
+        return false;
     }
     const int status = response.getStatus();
     if (response.getCurlCode() == 0 && status == kStatusRangeNotSatisfiable) {
@@ -79,26 +80,29 @@ void RangedDownload::run(const std::string& url, const std::string& target, cons
         // (An answer without body bytes is looked at only now.)
         dropIfEmpty(part);
         throw NimbException(failure_, status);
+    } else if (!count_.complete(response.getHeaders())) {
+        // The body ended before the length its answer announced: what came is kept for the next try,
+        // as after a cut connection.
+        dropIfEmpty(part);
+        throw NimbException(count_.failure(failure_, response.getHeaders()));
     }
     if (part.sha1Hex() != *name) {
         part.discard();
         throw NimbException(kSha1Mismatch);
     }
     part.moveToTarget();
+    return true;
 }
 
 bool RangedDownload::begin(int status, const std::vector<std::string>& headers) {
     decided_ = true;
-    const std::optional<long long> length = announcedLength(headers);
-    remaining_ = length.value_or(0);
-    return length && acceptAnswer(status, headers);
+    return count_.begin(headers) && acceptAnswer(status, headers);
 }
 
 size_t RangedDownload::write(const char* data, size_t n) {
-    if (static_cast<long long>(n) > remaining_ || !part_->append(data, n)) {
+    if (!count_.take(n) || !part_->append(data, n)) {
         return 0;
     }
-    remaining_ -= static_cast<long long>(n);
     return n;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/transport/BodySink.h"
+#include "transfer/CountedBody.h"
 
 namespace pellora {
 
@@ -17,7 +18,8 @@ class PartFile;
 // - a 200 (a store that ignores ranges) starts the part file again from zero;
 // - a 416 while the part file already holds the whole object goes on to the check;
 // - only a 2xx body ever reaches the part file, and no more of it than its answer announces (an
-//   answer that announces no length writes nothing).
+//   answer that announces no length writes nothing); a body that ends short of that length fails
+//   the run, keeping what came.
 // The SHA-1 is computed while the bytes are written; the target is replaced only by content with
 // the expected SHA-1, and a part file with any other content is dropped. A failed or cancelled run
 // that leaves the part file empty removes it and the side folder.
@@ -26,10 +28,10 @@ public:
     // tag names the requests in the dump; failure is the message of a download the store refused.
     RangedDownload(std::string tag, std::string failure, const std::string* proxy);
 
-    // Returns once the target holds the verified content, and quietly after a cancel (the part
-    // file keeps its good prefix for the next try). Throws NimbException otherwise: before any file
-    // is touched when sha1 is not 40 hex digits.
-    void run(const std::string& url, const std::string& target, const std::string& sha1,
+    // True once the target holds the verified content; false after a cancel (the part file keeps
+    // its good prefix for the next try). Throws NimbException otherwise: before any file is touched
+    // when sha1 is not 40 hex digits.
+    bool run(const std::string& url, const std::string& target, const std::string& sha1,
              IProcessCallback* progress);
 
 private:
@@ -45,8 +47,7 @@ private:
     // Valid during run only.
     PartFile* part_ = nullptr;
     bool decided_ = false;
-    // Body bytes the answer still may send.
-    long long remaining_ = 0;
+    CountedBody count_{CountedBody::Length::kRequired};
 };
 
 }  // namespace pellora

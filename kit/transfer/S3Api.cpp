@@ -24,6 +24,7 @@
 #include "core/util/TimeUtil.h"
 #include "core/util/UrlUtil.h"
 #include "pellora/S3UploadAuthInfo.h"
+#include "transfer/CountedBody.h"
 #include "transfer/PartFile.h"
 #include "transfer/StoreAnswers.h"
 #include "transfer/StoreRequest.h"
@@ -97,27 +98,24 @@ std::string contentMd5Of(const std::string& path, IProcessCallback* progress) {
 class PartFileBody : public IBodySink {
 public:
     explicit PartFileBody(PartFile& part) : part_(part) {}
-    bool begin(int, const std::vector<std::string>& headers) override {
-        const std::optional<long long> length = announcedLength(headers);
-        remaining_ = length.value_or(0);
-        return length.has_value();
-    }
+    bool begin(int, const std::vector<std::string>& headers) override { return count_.begin(headers); }
     size_t write(const char* data, size_t n) override {
-        if (static_cast<long long>(n) > remaining_ || !part_.append(data, n)) {
+        if (!count_.take(n) || !part_.append(data, n)) {
             return 0;
         }
-        remaining_ -= static_cast<long long>(n);
         md5_.update(data, n);
         return n;
     }
+    const CountedBody& count() const { return count_; }
     std::string md5Hex() const { return toHex(md5_.digest()); }
 
 private:
     PartFile& part_;
-    long long remaining_ = 0;
+    CountedBody count_{CountedBody::Length::kRequired};
     Md5Hash md5_;
 };
 
+constexpr const char* kDownloadFailure = "S3 DownLoad Fail.";
 constexpr const char* kSha1Mismatch = "file sha1 mismatch after download file!";
 constexpr const char* kMd5Mismatch = "file md5 mismatch after download file!";
 
@@ -197,21 +195,21 @@ std::string S3Api::upload(const S3UploadAuthInfo& info, const LocalPath& path, I
     return value;
 }
 
-void S3Api::download(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+bool S3Api::download(const std::string& url, const std::string& localPath, IProcessCallback* progress,
                      const std::string& md5) {
     Expected expected;
     expected.md5 = md5;
-    fetch(url, localPath, progress, expected);
+    return fetch(url, localPath, progress, expected);
 }
 
-void S3Api::downloadWithSha1(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+bool S3Api::downloadWithSha1(const std::string& url, const std::string& localPath, IProcessCallback* progress,
                              const std::string& sha1) {
     Expected expected;
     expected.sha1 = sha1;
-    fetch(url, localPath, progress, expected);
+    return fetch(url, localPath, progress, expected);
 }
 
-void S3Api::fetch(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+bool S3Api::fetch(const std::string& url, const std::string& localPath, IProcessCallback* progress,
                   const Expected& expected) {
     PartFile part(localPath, kPartName);
     part.restart();
@@ -224,10 +222,13 @@ void S3Api::fetch(const std::string& url, const std::string& localPath, IProcess
         const HttpResponse response = request.performToSink(body);
         if (isTransferCanceled(progress)) {
             part.discard();
-            return;
+            return false;
         }
         if (!response.isSuccess()) {
-            throw NimbException("S3 DownLoad Fail.", response.getStatus());
+            throw NimbException(kDownloadFailure, response.getStatus());
+        }
+        if (!body.count().complete(response.getHeaders())) {
+            throw NimbException(body.count().failure(kDownloadFailure, response.getHeaders()));
         }
         if (expected.sha1) {
             if (part.sha1Hex() != sha1FileName(*expected.sha1)) {
@@ -240,6 +241,7 @@ void S3Api::fetch(const std::string& url, const std::string& localPath, IProcess
             }
         }
         part.moveToTarget();
+        return true;
     } catch (...) {
         part.discard();
         throw;

@@ -42,22 +42,23 @@ public:
     static std::string encodeObjectKey(const std::string& key);
 
     // GET of the URL into a part file beside the target, which only a complete 2xx body of the
-    // length its answer announces replaces. Throws NimbException "S3 DownLoad Fail." when the store
-    // refuses or announces no length; returns quietly after a cancel, leaving the target as it was.
-    // The content is checked against md5 (hex, any case) when that is an MD5, else against the
-    // answer's ETag where that is one; other content fails with "file md5 mismatch after download
-    // file!". With neither, it is not checked.
-    void download(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+    // length its answer announces replaces: true then, false after a cancel, which leaves the target
+    // as it was. Throws NimbException "S3 DownLoad Fail." when the store refuses, announces no
+    // length or sends another number of bytes than it announced. The content is checked against md5
+    // (hex, any case) when that is an MD5, else against the answer's ETag where that is the
+    // content's MD5 (md5Etag); other content fails with "file md5 mismatch after download file!".
+    // With neither, it is not checked.
+    bool download(const std::string& url, const std::string& localPath, IProcessCallback* progress,
                   const std::string& md5 = std::string());
     // The same with the SHA-1 as the only check: content whose SHA-1 is not sha1 (hex, any case),
     // and any content when sha1 is no SHA-1 (empty included), fails with "file sha1 mismatch after
     // download file!".
-    void downloadWithSha1(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+    bool downloadWithSha1(const std::string& url, const std::string& localPath, IProcessCallback* progress,
                           const std::string& sha1);
 
 private:
     struct Expected;
-    void fetch(const std::string& url, const std::string& localPath, IProcessCallback* progress,
+    bool fetch(const std::string& url, const std::string& localPath, IProcessCallback* progress,
                const Expected& expected);
 };
 

@@ -84,7 +84,24 @@ std::string unquoteEtag(const std::string& value) {
     return tag;
 }
 
+namespace {
+
+// An object encrypted with a KMS key or with the customer's own key has an ETag that is no MD5 of
+// its content, although it may look like one.
+bool isEncryptedObject(const std::vector<std::string>& headerLines) {
+    if (findAnswerHeader(headerLines, "x-amz-server-side-encryption-customer-algorithm")) {
+        return true;
+    }
+    const auto encryption = findAnswerHeader(headerLines, "x-amz-server-side-encryption");
+    return encryption && (equalsNoCase(*encryption, "aws:kms") || equalsNoCase(*encryption, "aws:kms:dsse"));
+}
+
+}  // namespace
+
 std::string md5Etag(const std::vector<std::string>& headerLines) {
+    if (isEncryptedObject(headerLines)) {
+        return std::string();
+    }
     const auto etag = findAnswerHeader(headerLines, "ETag");
     return etag ? readMd5Hex(unquoteEtag(*etag)).value_or(std::string()) : std::string();
 }

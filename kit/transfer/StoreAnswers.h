@@ -25,8 +25,10 @@ std::optional<std::string> findAnswerHeader(const std::vector<std::string>& head
 // empty tag.
 std::string unquoteEtag(const std::string& value);
 
-// The answer's ETag in lower case where it is an MD5 (32 hex digits, as a store gives an object
-// stored in one piece); "" otherwise.
+// The answer's ETag in lower case where it is the content's MD5: 32 hex digits, as a store gives
+// an object stored in one piece, unless the answer says the object is encrypted with a KMS key
+// (x-amz-server-side-encryption aws:kms or aws:kms:dsse) or the customer's key (an
+// x-amz-server-side-encryption-customer-algorithm header). "" otherwise.
 std::string md5Etag(const std::vector<std::string>& headerLines);
 
 // The body length the answer announces (its Content-Length); nullopt when it announces none or no

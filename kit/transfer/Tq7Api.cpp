@@ -211,9 +211,10 @@ bool Tq7Api::isUploading(const std::string& key) {
     return resumeMap().contains(key);
 }
 
-void Tq7Api::download(const std::string& url, const std::string& localPath, const std::string& sha1,
+bool Tq7Api::download(const std::string& url, const std::string& localPath, const std::string& sha1,
                       IProcessCallback* progress) {
-    RangedDownload("Tq7Api::download", "TQ7 DownLoad Fail.", proxy_).run(url, localPath, sha1, progress);
+    return RangedDownload("Tq7Api::download", "TQ7 DownLoad Fail.", proxy_)
+        .run(url, localPath, sha1, progress);
 }
 
 }  // namespace pellora

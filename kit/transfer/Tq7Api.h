@@ -66,8 +66,9 @@ public:
                                 const std::vector<std::string>& etags);
     void abortMutiPartUpload(const Tq7BlockUploadInfo& step);
 
-    // The resumable ranged download (RangedDownload) with the message "TQ7 DownLoad Fail.".
-    void download(const std::string& url, const std::string& localPath, const std::string& sha1,
+    // The resumable ranged download (RangedDownload) with the message "TQ7 DownLoad Fail.": true once
+    // the target holds the content, false after a cancel.
+    bool download(const std::string& url, const std::string& localPath, const std::string& sha1,
                   IProcessCallback* progress);
 
 private:

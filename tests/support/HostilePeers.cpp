@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
+#include <utility>
 
 namespace pellora::test {
 
@@ -86,7 +89,9 @@ bool ContactWitness::contacted() const {
     return readable(tcp_) || readable(udp_);
 }
 
-EndlessBodyServer::EndlessBodyServer(long long limit) : limit_(limit) {
+ChunkedBodyServer::ChunkedBodyServer() : ChunkedBodyServer(Options()) {}
+
+ChunkedBodyServer::ChunkedBodyServer(const Options& options) : options_(options) {
     listen_ = boundSocket(SOCK_STREAM, 0);
     int wake[2];
     if (listen_ < 0 || ::pipe2(wake, O_CLOEXEC) != 0) {
@@ -98,7 +103,7 @@ EndlessBodyServer::EndlessBodyServer(long long limit) : limit_(limit) {
     thread_ = std::thread([this] { serve(); });
 }
 
-EndlessBodyServer::~EndlessBodyServer() {
+ChunkedBodyServer::~ChunkedBodyServer() {
     const char stop = 's';
     (void)!::write(wakeWrite_, &stop, 1);
     thread_.join();
@@ -107,11 +112,11 @@ EndlessBodyServer::~EndlessBodyServer() {
     ::close(wakeWrite_);
 }
 
-std::string EndlessBodyServer::url(const std::string& path) const {
+std::string ChunkedBodyServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-bool EndlessBodyServer::waitForAnswer(std::chrono::milliseconds timeout, long long& bodyBytes,
+bool ChunkedBodyServer::waitForAnswer(std::chrono::milliseconds timeout, long long& bodyBytes,
                                       bool& clientLeft) {
     std::unique_lock<std::mutex> guard(lock_);
     if (!ended_.wait_for(guard, timeout, [this] { return answers_.size() > taken_; })) {
@@ -123,7 +128,7 @@ bool EndlessBodyServer::waitForAnswer(std::chrono::milliseconds timeout, long lo
     return true;
 }
 
-void EndlessBodyServer::serve() {
+void ChunkedBodyServer::serve() {
     while (waitFor(listen_, POLLIN, wakeRead_)) {
         const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client >= 0) {
@@ -133,7 +138,7 @@ void EndlessBodyServer::serve() {
     }
 }
 
-void EndlessBodyServer::answer(int client) {
+void ChunkedBodyServer::answer(int client) {
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos) {
@@ -149,9 +154,12 @@ void EndlessBodyServer::answer(int client) {
         }
         request.append(buffer, static_cast<size_t>(n));
     }
-    const std::string head =
-        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
-    const std::string chunk = "10000\r\n" + std::string(0x10000, 'z') + "\r\n";
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    if (options_.announcedLength >= 0) {
+        head += "Content-Length: " + std::to_string(options_.announcedLength) + "\r\n";
+    }
+    head += "Transfer-Encoding: chunked\r\n\r\n";
+    const long long limit = options_.limit;
     const std::string end = "0\r\n\r\n";
     // Sends all of text; false once the client is gone.
     const auto sendAll = [this, client](const std::string& text) {
@@ -173,10 +181,13 @@ void EndlessBodyServer::answer(int client) {
     };
     long long body = 0;
     bool gone = !sendAll(head);
-    while (!gone && body < limit_) {
-        gone = !sendAll(chunk);
+    while (!gone && body < limit) {
+        const long long size = std::min<long long>(0x10000, limit - body);
+        char sizeLine[32];
+        std::snprintf(sizeLine, sizeof(sizeLine), "%llx\r\n", size);
+        gone = !sendAll(sizeLine + std::string(static_cast<size_t>(size), 'z') + "\r\n");
         if (!gone) {
-            body += 0x10000;
+            body += size;
         }
     }
     if (!gone) {
@@ -187,6 +198,33 @@ void EndlessBodyServer::answer(int client) {
         answers_.emplace_back(body, gone);
     }
     ended_.notify_all();
+}
+
+HugeFile::HugeFile(std::string path) : path_(std::move(path)) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    made_ = fd >= 0 && ::ftruncate(fd, 1LL << 40) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+HugeFile::~HugeFile() {
+    empty();
+}
+
+void HugeFile::empty() {
+    (void)!::truncate(path_.c_str(), 0);
+}
+
+bool endsWithin(std::chrono::seconds limit, HugeFile& file, const std::function<void()>& work) {
+    std::future<void> done = std::async(std::launch::async, work);
+    if (done.wait_for(limit) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    file.empty();
+    done.get();
+    return false;
 }
 
 }  // namespace pellora::test

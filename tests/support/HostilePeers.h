@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,15 +35,23 @@ private:
     int port_ = 0;
 };
 
-// An HTTP/1.1 server on 127.0.0.1 whose every answer is 200 with a chunked body that has no
-// length and does not end: chunks go out until the client goes or the limit is reached (then the
-// body ends properly).
-class EndlessBodyServer {
+// An HTTP/1.1 server on 127.0.0.1 whose every answer is 200 with a chunked body of 'z' bytes:
+// chunks go out until the client goes or the limit is reached (then the body ends properly). A
+// limit far beyond what a download takes makes a body without an end. The answer may announce a
+// Content-Length beside its chunks, as a hostile store does although HTTP forbids it.
+class ChunkedBodyServer {
 public:
-    explicit EndlessBodyServer(long long limit = 256LL * 1024 * 1024);
-    ~EndlessBodyServer();
-    EndlessBodyServer(const EndlessBodyServer&) = delete;
-    EndlessBodyServer& operator=(const EndlessBodyServer&) = delete;
+    struct Options {
+        long long limit = 256LL * 1024 * 1024;
+        // The Content-Length header's value; none when negative.
+        long long announcedLength = -1;
+    };
+
+    ChunkedBodyServer();
+    explicit ChunkedBodyServer(const Options& options);
+    ~ChunkedBodyServer();
+    ChunkedBodyServer(const ChunkedBodyServer&) = delete;
+    ChunkedBodyServer& operator=(const ChunkedBodyServer&) = delete;
 
     // "http://127.0.0.1:port" + path.
     std::string url(const std::string& path) const;
@@ -54,7 +63,7 @@ private:
     void serve();
     void answer(int client);
 
-    long long limit_;
+    Options options_;
     int listen_ = -1;
     int port_ = 0;
     int wakeRead_ = -1;
@@ -65,5 +74,30 @@ private:
     size_t taken_ = 0;
     std::thread thread_;
 };
+
+// A file of a terabyte that takes no room on disk: reading all of it would take hours. It is
+// emptied when the object goes, so that a loop still reading it (a cancel that failed to stop it)
+// ends, and the test's process with it.
+class HugeFile {
+public:
+    explicit HugeFile(std::string path);
+    ~HugeFile();
+    HugeFile(const HugeFile&) = delete;
+    HugeFile& operator=(const HugeFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // False where the file system keeps no such file.
+    bool made() const { return made_; }
+    // Cuts it to no bytes now.
+    void empty();
+
+private:
+    std::string path_;
+    bool made_ = false;
+};
+
+// Runs work on a thread of its own and waits up to limit for it to end; true when it did. Past
+// the limit the file is emptied, so that work, still reading it, ends; false then, once it has.
+bool endsWithin(std::chrono::seconds limit, HugeFile& file, const std::function<void()>& work);
 
 }  // namespace pellora::test

@@ -10,8 +10,8 @@
 // library. Either way the module's destructor shuts the kit down while the transfers are still
 // under way. On exit the host's own objects go too, between the kit's: as one of them would, an
 // exit handler cancels the running download, so that the waiting one starts while the kit's
-// objects made after its module are already gone. The host links nothing of the kit, so that
-// freeing the library unloads it.
+// objects made after its module are already gone; the handler prints how that one ended. The host
+// links nothing of the kit, so that freeing the library unloads it.
 #include <signal.h>
 
 #include <chrono>
@@ -95,7 +95,9 @@ void cancelRunningDownload() {
         return;
     }
     transfersAtExit->downloads[0]->cancelProcess();
-    transfersAtExit->downloads[1]->answer.wait();
+    const std::string second = transfersAtExit->downloads[1]->answer.wait();
+    std::printf("the waiting download: %s\n", second.c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace

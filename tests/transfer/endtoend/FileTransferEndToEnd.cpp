@@ -1,6 +1,7 @@
 #include "FileTransferEndToEnd.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <QDir>
 #include <QJsonDocument>
@@ -87,6 +88,23 @@ void FileTransferEndToEnd::startSuite(const std::function<void()>& before) {
         dovi_facade_ = module_->createDovi().release();
         fileFacade_ = module_->createFile().release();
     });
+}
+
+bool FileTransferEndToEnd::ranInProcessOfItsOwn() const {
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (unit.test_to_run_count() <= 1) {
+        return false;
+    }
+    const ::testing::TestInfo& test = *unit.current_test_info();
+    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+    const std::string output = local(name + ".log");
+    PeerProcess own({"/proc/self/exe", "--gtest_filter=" + name}, output);
+    // Its suite starts as well: room for a slow machine, never a pace.
+    const int status = own.waitForExit(240000);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << name << " in a process of its own ended with wait status " << status << ":\n"
+        << readTextFile(output);
+    return true;
 }
 
 void FileTransferEndToEnd::TearDownTestSuite() {

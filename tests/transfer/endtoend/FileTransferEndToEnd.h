@@ -155,6 +155,13 @@ protected:
         return folder_->filePath(QString::fromStdString(name)).toStdString();
     }
 
+    // A test that releases the module leaves the kit shut down for the rest of its process: there
+    // is no way back from a release. Where this process runs other tests as well, such a test runs
+    // in a process of its own (this program, told to run that test alone) and fails with what that
+    // process said when it failed; true then, and the test returns at once. False where the test is
+    // the only one this process runs: it runs here.
+    bool ranInProcessOfItsOwn() const;
+
     // The document requests since the test began, as "METHOD path".
     static std::vector<std::string> received(const std::string& pathPart);
 

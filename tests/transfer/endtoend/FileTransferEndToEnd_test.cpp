@@ -409,6 +409,9 @@ TEST_F(FileTransferEndToEnd, ACancelStopsTheDocumentRequestsOfATransfer) {
 }
 
 TEST_F(FileTransferEndToEnd, ReleasingTheModuleCancelsARunningTransferWithoutWaitingForIt) {
+    if (ranInProcessOfItsOwn()) {
+        return;
+    }
     files_->setStores(stores("qn"));
     // The store holds the first block for far longer than the test runs.
     qiniu_->queueBlockFault(pellora::test::QiNiuStandIn::BlockFault::Stall);
@@ -490,6 +493,9 @@ std::string lineWith(const std::string& text, const std::string& part) {
 }
 
 TEST_F(FileTransferThroughProxy, ARetryableFailureRepeatsTheTransferThroughTheProxyOrReportsTheFirstFailure) {
+    if (ranInProcessOfItsOwn()) {
+        return;
+    }
     const ProxyRow rows[] = {
         {"an upload goes through", kReachable, true, "TCP_TUNNEL/200"},
         {"a download goes through", kReachable, false, "TCP_TUNNEL/200"},

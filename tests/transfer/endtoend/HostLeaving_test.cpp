@@ -40,8 +40,26 @@ TEST_F(HostLeavingEndToEnd, AHostThatLeavesWithTransfersUnderWayEndsCleanly) {
     const std::string bytes = fileContent(64 * kKiB, 160);
     writeBinaryFile(source, bytes);
 
-    for (const char* mode : {"exit", "unload"}) {
-        SCOPED_TRACE(mode);
+    struct Row {
+        const char* mode;
+        // What the document service answers the waiting download; "" for the file it holds.
+        std::string answer;
+        // How the waiting download ended, where that is what the row is about.
+        std::string ending;
+    };
+    const Row rows[] = {
+        {"exit", "", ""},
+        // Read after the kit's later objects are gone: the missing members' way through the
+        // record's parse, the failure and its report.
+        {"exit", R"({"fileinfo":{"store":"tq7"}})", "failed 0 : json object don't has the key!"},
+        {"unload", "", ""},
+    };
+    int run = 0;
+    for (const Row& row : rows) {
+        const char* mode = row.mode;
+        const std::string name = mode + std::to_string(++run);
+        SCOPED_TRACE(std::string(mode) + " " + row.answer);
+        documents_->clearRequests();
         // The document service holds the download's request for its store; QiNiu holds the upload's
         // first block.
         auto door = std::make_shared<Door>();
@@ -51,15 +69,19 @@ TEST_F(HostLeavingEndToEnd, AHostThatLeavesWithTransfersUnderWayEndsCleanly) {
         } opener{door};
         documents_->queueFault("GET", "/api/files/7580/download",
                                StandInFault::heldBy([door] { door->holdHere(); }));
+        if (!row.answer.empty()) {
+            documents_->queueFault("GET", "/api/files/7580/download",
+                                   StandInFault::answerWith(200, row.answer));
+        }
         files_->setStores(stores("qn"));
         files_->addFile("7580", DoviStoredFile{"tq7", sha1HexOf(bytes), sha1HexOf(bytes), "", 64 * kKiB, {}});
         qiniu_->queueBlockFault(QiNiuStandIn::BlockFault::Stall);
 
-        const std::string output = local(std::string("leaving-") + mode + ".log");
-        PeerProcess host({PELLORA_LEAVING_HOST_PATH, mode, PELLORA_LIBRARY_PATH, deployment,
-                          local(std::string("work-") + mode), accountService_->url(), source, "7580",
-                          local(std::string("leaving-target-") + mode)},
-                         output);
+        const std::string output = local("leaving-" + name + ".log");
+        PeerProcess host(
+            {PELLORA_LEAVING_HOST_PATH, mode, PELLORA_LIBRARY_PATH, deployment, local("work-" + name),
+             accountService_->url(), source, "7580", local("leaving-target-" + name)},
+            output);
         ASSERT_TRUE(qiniu_->waitForStalls(1, std::chrono::minutes(1))) << readTextFile(output);
         ASSERT_TRUE(door->waitUntilHeld()) << readTextFile(output);
 
@@ -73,6 +95,11 @@ TEST_F(HostLeavingEndToEnd, AHostThatLeavesWithTransfersUnderWayEndsCleanly) {
         EXPECT_NE(said.find(std::string("leaving by ") + mode), std::string::npos) << said;
         EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
         EXPECT_EQ(said.find("runtime error"), std::string::npos) << said;
+        if (!row.ending.empty()) {
+            EXPECT_NE(said.find("the waiting download: " + row.ending + "\n"), std::string::npos) << said;
+            // It asked the service once the running one had gone.
+            EXPECT_EQ(received("/api/files/7580/download").size(), 2u);
+        }
         qiniu_->releaseStalls();
     }
 }

@@ -1,7 +1,6 @@
 // File transfer end to end when the document service and the stores are hostile or broken:
 // addresses in other schemes, files that are no files, content other than the service named,
 // refusals that echo credentials, and a file whose hash would take hours.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -35,17 +34,6 @@ private:
     int fd_;
     int watch_;
 };
-
-// A terabyte that takes no room on disk; its SHA-1 would take hours. "" where the file system keeps
-// no such file.
-std::string hugeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const bool made = fd >= 0 && ::ftruncate(fd, 1LL << 40) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return made ? path : std::string();
-}
 
 class HostileServiceEndToEnd : public FileTransferEndToEnd {
 protected:
@@ -152,14 +140,17 @@ TEST_F(HostileServiceEndToEnd, AnUploadOfAFifoOrADeviceFailsBeforeAnythingIsSent
     }
 }
 
+// The SHA-1 of a terabyte would take hours: a cancel, or the kit's release, stops it. A hash that
+// goes on fails the test once its wait is over, and the file is then emptied so that the hash, and
+// the suite after it, end.
 TEST_F(HostileServiceEndToEnd, ACancelStopsTheHashOfAHugeFile) {
-    const std::string huge = hugeFile(local("huge-cancelled"));
-    if (huge.empty()) {
+    HugeFile huge(local("huge-cancelled"));
+    if (!huge.made()) {
         GTEST_SKIP() << "the file system keeps no sparse terabyte file";
     }
-    const ReadWatch watch(huge);
+    const ReadWatch watch(huge.path());
     auto up = std::make_shared<UploadCallback<FileInfo>>();
-    fileFacade_->uploadRoamingFile(*session_, "", "0", "huge.bin", "7500", "", huge, up);
+    fileFacade_->uploadRoamingFile(*session_, "", "0", "huge.bin", "7500", "", huge.path(), up);
     ASSERT_TRUE(watch.waitForRead());
     EXPECT_TRUE(up->cancelProcess());
     EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
@@ -167,16 +158,23 @@ TEST_F(HostileServiceEndToEnd, ACancelStopsTheHashOfAHugeFile) {
 }
 
 TEST_F(HostileServiceEndToEnd, ReleasingTheKitStopsTheHashOfAHugeFile) {
-    const std::string huge = hugeFile(local("huge-released"));
-    if (huge.empty()) {
+    if (ranInProcessOfItsOwn()) {
+        return;
+    }
+    HugeFile huge(local("huge-released"));
+    if (!huge.made()) {
         GTEST_SKIP() << "the file system keeps no sparse terabyte file";
     }
-    const ReadWatch watch(huge);
+    const ReadWatch watch(huge.path());
     auto up = std::make_shared<UploadCallback<FileInfoV3>>();
-    fileFacade_->uploadCloudFileV3(*session_, kGroup, "0", "huge.bin", "", huge, {}, up, {}, {}, "", false);
+    fileFacade_->uploadCloudFileV3(*session_, kGroup, "0", "huge.bin", "", huge.path(), {}, up, {}, {}, "",
+                                   false);
     ASSERT_TRUE(watch.waitForRead());
     // The release waits for the upload pool: it returns only once the hash has stopped.
-    EXPECT_TRUE(module_->release());
+    bool released = false;
+    EXPECT_TRUE(endsWithin(std::chrono::seconds(30), huge, [&] { released = module_->release(); }))
+        << "the release waited for the hash of the whole file";
+    EXPECT_TRUE(released);
     EXPECT_EQ(up->outcome.wait(), "failed 0 cancel: cancel");
     EXPECT_EQ(documents_->requestCount(), 0u);
 }

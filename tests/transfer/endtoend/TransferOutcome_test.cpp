@@ -1,11 +1,15 @@
 // What a transfer reports when its host cancels at awkward moments, as a host sees it: a cancel
-// flag that goes up and comes down again, and a cancel while the service is making the commit.
+// flag that goes up and comes down again, one that goes up once the download's target was
+// replaced, and a cancel while the service is making the commit.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "support/Door.h"
@@ -108,20 +112,73 @@ TEST_F(TransferOutcomeEndToEnd, ADownloadThatSawACancelEndsAsCancelWhenTheFlagCo
     }
 }
 
+// A host whose cancel flag goes up once the download's target holds the new content (its size):
+// the kit has nothing left to stop then.
+class CancelOnceReplaced : public DownloadCallback {
+public:
+    CancelOnceReplaced(std::string target, size_t size) : target_(std::move(target)), size_(size) {}
+
+    bool isCanceled() override {
+        std::error_code error;
+        return std::filesystem::file_size(target_, error) == size_ && !error;
+    }
+
+private:
+    const std::string target_;
+    const size_t size_;
+};
+
+TEST_F(TransferOutcomeEndToEnd, ACancelAfterTheTargetWasReplacedReportsTheDownload) {
+    struct Row {
+        const char* store;
+        Family family;
+    };
+    const Row rows[] = {{"tq7", Family::V1}, {"tq7", Family::V3}, {"qn", Family::V1}, {"qn", Family::V3},
+                        {"rv", Family::V1},  {"s3", Family::V1},  {"s3", Family::V3}};
+    unsigned seed = 170;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.store) + " " + familyName(row.family));
+        files_->setStores(stores(row.store));
+        ++seed;
+        const std::string bytes = fileContent(200 * kKiB + seed, seed);
+        const std::string source = local("replaced-source");
+        writeBinaryFile(source, bytes);
+        std::string id;
+        // The V3 writer has no RV row.
+        ASSERT_NO_FATAL_FAILURE(uploadUntilHeld(row.store, std::string(row.store) != "rv", source, bytes,
+                                                "75" + std::to_string(seed), id));
+        DoviStoredFile stored;
+        ASSERT_TRUE(files_->findFile(id, stored));
+        serveStoredForDownload(stored.key);
+
+        const std::string target = local("replaced-" + std::to_string(seed));
+        writeBinaryFile(target, "the older copy");
+        auto down = std::make_shared<CancelOnceReplaced>(target, bytes.size());
+        const std::string outcome =
+            row.family == Family::V1 ? downloadV1(id, target, down) : downloadV3(id, target, down);
+        EXPECT_EQ(outcome, "done");
+        EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(bytes));
+        EXPECT_FALSE(pathExists(target + ".dl"));
+    }
+}
+
 // A commit once sent is made by the service whatever the host does meanwhile; the host learns
 // that it was made.
 TEST_F(TransferOutcomeEndToEnd, ACancelWhileTheCommitIsUnderWayReportsTheCommit) {
     struct Row {
         Family family;
+        const char* store;
         const char* method;
         std::string path;
     };
-    const Row rows[] = {{Family::V1, "PUT", "/api/roamingfiles/blocked/7530"},
-                        {Family::V3, "POST", std::string("/api/v3/groups/") + kGroup + "/files"}};
+    const Row rows[] = {{Family::V1, "tq7", "PUT", "/api/roamingfiles/blocked/7530"},
+                        {Family::V1, "s3", "PUT", "/api/roamingfiles/7530/commit"},
+                        {Family::V3, "tq7", "POST", std::string("/api/v3/groups/") + kGroup + "/files"},
+                        {Family::V3, "s3", "POST", std::string("/api/v3/groups/") + kGroup + "/files"}};
     unsigned seed = 150;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.path);
-        files_->setStores(stores("tq7"));
+        SCOPED_TRACE(std::string(row.store) + " " + row.path);
+        files_->setStores(stores(row.store));
         documents_->clearRequests();
         auto door = std::make_shared<Door>();
         struct Opener {
@@ -153,8 +210,11 @@ TEST_F(TransferOutcomeEndToEnd, ACancelWhileTheCommitIsUnderWayReportsTheCommit)
             EXPECT_EQ(v3->outcome.wait(), "done");
             committedId = v3->record.id;
         }
+        // A V1 S3 commit names the object by its ETag, which s3rver makes the content's MD5.
+        const bool byEtag = row.family == Family::V1 && std::string(row.store) == "s3";
         DoviStoredFile stored;
-        EXPECT_TRUE(files_->findFile(committedId, stored) && stored.sha1 == sha1HexOf(bytes))
+        EXPECT_TRUE(files_->findFile(committedId, stored) &&
+                    stored.sha1 == (byEtag ? md5HexOf(bytes) : sha1HexOf(bytes)))
             << "the host was told of no file of these bytes";
         EXPECT_EQ(received(row.path).size(), 1u);
     }

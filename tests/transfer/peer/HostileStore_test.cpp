@@ -3,23 +3,25 @@
 // that echo credentials, and files whose bytes would take hours to read.
 #include <QDir>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/transport/NimbException.h"
 #include "core/util/LocalPath.h"
+#include "pellora/RVDownloadInfo.h"
 #include "pellora/S3UploadAuthInfo.h"
 #include "pellora/TQ7UploadAuthInfo.h"
 #include "support/HostilePeers.h"
 #include "support/NginxServer.h"
+#include "support/OpenSslRc4.h"
 #include "support/S3rverPeer.h"
 #include "support/StandInService.h"
 #include "transfer/FileBlockHashes.h"
+#include "transfer/RVApi.h"
 #include "transfer/S3Api.h"
 #include "transfer/Tq7Api.h"
 #include "transfer/peer/RangedBackends.h"
@@ -61,41 +63,146 @@ protected:
         }
         return "";
     }
-
-    // A file of a terabyte that takes no room: reading it all would take hours. "" where the file
-    // system keeps no such file.
-    std::string hugeFile(const std::string& path) const {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const bool made = fd >= 0 && ::ftruncate(fd, 1LL << 40) == 0;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return made ? path : std::string();
-    }
 };
+
+// The part file a ranged download keeps for the target; 0 bytes when there is none.
+long long partFileSize(const std::string& target, const std::string& sha1) {
+    return static_cast<long long>(readBinaryFile(target + ".dl/" + sha1 + ".sha1").size());
+}
 
 TEST_F(HostileStoreTest, ABodyWithoutAnEndNeverReachesThePartFile) {
     std::vector<Backend> backends(std::begin(kRangedBackends), std::end(kRangedBackends));
     backends.push_back(kS3Backend);
-    for (const Backend& backend : backends) {
-        SCOPED_TRACE(backend.name);
-        // Far more than the socket buffers hold, so that a client that reads on is seen.
-        test::EndlessBodyServer store(64LL * 1024 * 1024);
-        const std::string target = local(std::string("endless-") + backend.name);
-        writeBinaryFile(target, "older");
+    struct Body {
+        const char* name;
+        long long announced;  // the Content-Length beside the chunks; -1 for none
+    };
+    const Body bodies[] = {{"no length", -1}, {"a length far short of the body", 65000}};
+    const std::string sha1 = sha1HexOf("any");
+    for (const Body& body : bodies) {
+        for (const Backend& backend : backends) {
+            SCOPED_TRACE(std::string(body.name) + ", " + backend.name);
+            // Far more than the socket buffers hold, so that a client that reads on is seen.
+            test::ChunkedBodyServer::Options options;
+            options.limit = 64LL * 1024 * 1024;
+            options.announcedLength = body.announced;
+            test::ChunkedBodyServer store(options);
+            const std::string target = local(std::string("endless-") + backend.name);
+            writeBinaryFile(target, "older");
 
-        EXPECT_EQ(
-            failureOf([&] { backend.download(store.url("/object"), target, sha1HexOf("any"), nullptr); }),
-            backend.failure);
-        long long sent = 0;
-        bool clientLeft = false;
-        ASSERT_TRUE(store.waitForAnswer(std::chrono::minutes(1), sent, clientLeft));
-        // The kit hung up at the first byte of a body whose length nobody named.
-        EXPECT_TRUE(clientLeft) << sent << " bytes sent";
-        const std::string kept = readBinaryFile(target);
-        EXPECT_TRUE(kept == "older") << kept.size() << " bytes in the target";
-        EXPECT_FALSE(pathExists(target + ".dl"));
+            EXPECT_EQ(failureOf([&] { backend.download(store.url("/object"), target, sha1, nullptr); }),
+                      backend.failure);
+            long long sent = 0;
+            bool clientLeft = false;
+            ASSERT_TRUE(store.waitForAnswer(std::chrono::minutes(1), sent, clientLeft));
+            // The kit hung up once the body went past the length named, or at its first byte.
+            EXPECT_TRUE(clientLeft) << sent << " bytes sent";
+            const std::string kept = readBinaryFile(target);
+            EXPECT_TRUE(kept == "older") << kept.size() << " bytes in the target";
+            // A ranged download keeps what came within the length for the next try.
+            EXPECT_LE(partFileSize(target, sha1), std::max(body.announced, 0LL));
+            QDir(QString::fromStdString(target + ".dl")).removeRecursively();
+        }
     }
+}
+
+// Stores with a download of a body that, whole, is 65,000 'z' bytes: S3 without an MD5 to check
+// it by, the ranged stores with the whole body's SHA-1, RV with one block of that size.
+struct CountedStore {
+    const char* name;
+    const char* failure;
+    bool keepsPart;       // a body cut short leaves its bytes for the next try
+    std::string content;  // what the target holds after the whole body
+    std::function<void(const std::string& url, const std::string& target)> download;
+};
+
+constexpr long long kWholeBody = 65000;
+constexpr char kRvKey[] = "00112233445566778899aabbccddeeff";
+
+TEST_F(HostileStoreTest, ABodyOfAnotherLengthThanItsAnswerAnnouncedReplacesNothing) {
+    const std::string whole(kWholeBody, 'z');
+    std::vector<CountedStore> stores = {
+        {"s3", "S3 DownLoad Fail.", false, whole,
+         [](const std::string& url, const std::string& target) { S3Api().download(url, target, nullptr); }},
+        // The block as the store keeps it is enciphered: the 'z' bytes it serves are deciphered.
+        {"rv", "RV DownLoad Fail.", false, test::openSslRc4(kRvKey, whole),
+         [&whole](const std::string& url, const std::string& target) {
+             RVDownloadBlocksInfo plan;
+             plan.secure_key = kRvKey;
+             plan.sha1 = sha1HexOf(test::openSslRc4(kRvKey, whole));
+             RVDownloadBlockInfo block;
+             block.size = kWholeBody;
+             block.urls = {url};
+             plan.blocks.push_back(block);
+             RVApi().downloadBlocks(plan, target, nullptr);
+         }}};
+    for (const Backend& backend : kRangedBackends) {
+        stores.push_back({backend.name, backend.failure, true, whole,
+                          [&whole, &backend](const std::string& url, const std::string& target) {
+                              backend.download(url, target, sha1HexOf(whole), nullptr);
+                          }});
+    }
+    struct Row {
+        const char* name;
+        long long carried;     // chunked body bytes
+        long long announced;   // the Content-Length beside the chunks; -1 for none
+        std::string detail;    // after the store's failure; "" for the store's failure alone
+        std::string rvDetail;  // RV takes a body without a length: the block's size bounds it
+        bool replaces;
+    };
+    const std::string half = " The answer announced 65000 bytes and carried 32500.";
+    const std::string none = " The answer announced 65000 bytes and carried 0.";
+    const Row rows[] = {
+        {"half of what it announced", kWholeBody / 2, kWholeBody, half, half, false},
+        {"nothing of what it announced", 0, kWholeBody, none, none, false},
+        {"the whole body where it announced none", kWholeBody, 0, "", "", false},
+        {"no body and no length", 0, -1, " The answer announced no length.",
+         " A block of 65000 bytes came with 0", false},
+        {"exactly what it announced", kWholeBody, kWholeBody, "", "", true},
+    };
+    for (const Row& row : rows) {
+        for (const CountedStore& store : stores) {
+            SCOPED_TRACE(std::string(row.name) + ", " + store.name);
+            test::ChunkedBodyServer::Options options;
+            options.limit = row.carried;
+            options.announcedLength = row.announced;
+            test::ChunkedBodyServer server(options);
+            const std::string target = local(std::string("counted-") + store.name);
+            writeBinaryFile(target, "older");
+
+            const std::string failure = failureOf([&] { store.download(server.url("/object"), target); });
+
+            const std::string& detail = std::string(store.name) == "rv" ? row.rvDetail : row.detail;
+            EXPECT_EQ(failure, row.replaces ? std::string() : store.failure + detail);
+            EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(row.replaces ? store.content : "older"));
+            const bool partKept = store.keepsPart && !row.replaces && row.carried > 0 && row.announced > 0;
+            EXPECT_EQ(pathExists(target + ".dl"), partKept);
+            QDir(QString::fromStdString(target + ".dl")).removeRecursively();
+        }
+    }
+}
+
+// The body of a short block is cut at that block's size: a store that serves it on and on is
+// hung up on at once, not after as many bytes as the largest block holds.
+TEST_F(HostileStoreTest, AShortRvBlockServedOnAndOnIsCutAtItsOwnSize) {
+    test::ChunkedBodyServer::Options options;
+    // More than the block, less than the largest block: a body that ends where a client that
+    // reads up to the largest block size would take it whole.
+    options.limit = 3LL * 1024 * 1024;
+    test::ChunkedBodyServer server(options);
+    RVDownloadBlocksInfo plan;
+    plan.secure_key = kRvKey;
+    plan.sha1 = sha1HexOf("the short block");
+    RVDownloadBlockInfo block;
+    block.size = 1000;
+    block.urls = {server.url("/block0")};
+    plan.blocks.push_back(block);
+    const std::string target = local("short-block");
+    writeBinaryFile(target, "older");
+
+    EXPECT_EQ(failureOf([&] { RVApi().downloadBlocks(plan, target, nullptr); }), "RV DownLoad Fail.");
+    EXPECT_EQ(readBinaryFile(target), "older");
+    EXPECT_FALSE(pathExists(target + ".dl"));
 }
 
 // What an S3-style store serves for /object, and what the download expects of it.
@@ -162,6 +269,61 @@ TEST_F(HostileStoreTest, AnS3DownloadIsCheckedAgainstTheMd5TheServiceOrTheStoreN
         if (!row.replaces && !row.truncated) {
             EXPECT_EQ(failure, "file md5 mismatch after download file!");
         }
+        EXPECT_FALSE(pathExists(target + ".dl"));
+    }
+}
+
+// An object encrypted with a KMS key or the customer's own key has a 32-digit ETag that is no MD5
+// of its content; only an ETag the answer leaves as the MD5 is compared.
+TEST_F(HostileStoreTest, TheETagOfAnEncryptedObjectIsNotTakenForItsMd5) {
+    const std::string bytes = fileContent(120 * 1024, 64);
+    const std::string notItsMd5 = md5HexOf("the object key's ciphertext");
+    struct Row {
+        const char* name;
+        test::HeaderList headers;
+        std::string md5;  // what the service names
+        bool replaces;
+    };
+    const Row rows[] = {
+        {"a KMS key", {{"x-amz-server-side-encryption", "aws:kms"}}, "", true},
+        {"a KMS key, dual-layer", {{"x-amz-server-side-encryption", "aws:kms:dsse"}}, "", true},
+        {"a KMS key, the name in another case", {{"X-Amz-Server-Side-Encryption", "aws:kms"}}, "", true},
+        {"the customer's key",
+         {{"x-amz-server-side-encryption-customer-algorithm", "AES256"},
+          {"x-amz-server-side-encryption-customer-key-MD5", "ZjBhZDNhZGYxZTJlNjM4Mw=="}},
+         "",
+         true},
+        // The store's own key leaves the ETag the MD5.
+        {"the store's key", {{"x-amz-server-side-encryption", "AES256"}}, "", false},
+        {"no encryption", {}, "", false},
+        // The service's MD5 is checked whatever the store says.
+        {"a KMS key, and the service names an MD5 of other bytes",
+         {{"x-amz-server-side-encryption", "aws:kms"}},
+         md5HexOf("other bytes"),
+         false},
+    };
+    StandInService store;
+    const Row* serving = nullptr;
+    store.route(
+        "GET", "/object",
+        [&](const test::RecordedRequest&) {
+            StandInAnswer answer = StandInAnswer::text(200, bytes, "application/octet-stream");
+            answer.headers = serving->headers;
+            answer.headers.emplace_back("ETag", "\"" + notItsMd5 + "\"");
+            return answer;
+        },
+        StandInService::Auth::Unsigned);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        serving = &row;
+        const std::string target = local("encrypted");
+        writeBinaryFile(target, "older");
+
+        const std::string failure =
+            failureOf([&] { S3Api().download(store.url() + "/object", target, nullptr, row.md5); });
+
+        EXPECT_EQ(failure, row.replaces ? "" : "file md5 mismatch after download file!");
+        EXPECT_EQ(sha1HexOf(readBinaryFile(target)), sha1HexOf(row.replaces ? bytes : "older"));
         EXPECT_FALSE(pathExists(target + ".dl"));
     }
 }
@@ -297,9 +459,11 @@ TEST_F(HostileStoreTest, AnS3StoresRefusalReachesTheCallerWithoutTheSecurityToke
     }
 }
 
+// Each loop over a file's bytes asks for a cancel every MiB: over a terabyte it would take hours
+// otherwise. Each call gets half a minute, room for a slow machine.
 TEST_F(HostileStoreTest, LoopsOverAFilesBytesStopAtACancel) {
-    const std::string huge = hugeFile(local("huge.bin"));
-    if (huge.empty()) {
+    test::HugeFile huge(local("huge.bin"));
+    if (!huge.made()) {
         GTEST_SKIP() << "the file system keeps no sparse terabyte file";
     }
     test::ContactWitness store;
@@ -307,26 +471,36 @@ TEST_F(HostileStoreTest, LoopsOverAFilesBytesStopAtACancel) {
             {"storage/s3_addresses", "127.0.0.1"}});
     test::RecordingProgress cancelled;
     cancelled.cancel();
+    constexpr std::chrono::seconds kLimit(30);
 
-    EXPECT_EQ(failureOf([&] {
-                  S3UploadAuthInfo info;
-                  info.bucket = "pellora-bucket";
-                  info.key = "huge.bin";
-                  S3Api().upload(info, LocalPath(huge), &cancelled);
-              }),
-              "cancel");
-    EXPECT_EQ(failureOf([&] { FileBlockHashes::compute(huge, &cancelled); }), "cancel");
+    std::string failure;
+    EXPECT_TRUE(test::endsWithin(kLimit, huge, [&] {
+        failure = failureOf([&] {
+            S3UploadAuthInfo info;
+            info.bucket = "pellora-bucket";
+            info.key = "huge.bin";
+            S3Api().upload(info, LocalPath(huge.path()), &cancelled);
+        });
+    })) << "the MD5 of the upload went on after the cancel";
+    EXPECT_EQ(failure, "cancel");
+    EXPECT_TRUE(test::endsWithin(kLimit, huge, [&] {
+        failure = failureOf([&] { FileBlockHashes::compute(huge.path(), &cancelled); });
+    })) << "the block hashes went on after the cancel";
+    EXPECT_EQ(failure, "cancel");
 
     // A part file left by an earlier download is hashed again before the download goes on.
     const std::string target = local("resumed");
     const std::string sha1 = sha1HexOf("the object");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(target + ".dl")));
-    ASSERT_EQ(hugeFile(target + ".dl/" + sha1 + ".sha1"), target + ".dl/" + sha1 + ".sha1");
-    EXPECT_EQ(failureOf([&] {
-                  Tq7Api().download("https://127.0.0.1:" + std::to_string(store.port()) + "/o", target, sha1,
-                                    &cancelled);
-              }),
-              "");
+    test::HugeFile part(target + ".dl/" + sha1 + ".sha1");
+    ASSERT_TRUE(part.made());
+    EXPECT_TRUE(test::endsWithin(kLimit, part, [&] {
+        failure = failureOf([&] {
+            Tq7Api().download("https://127.0.0.1:" + std::to_string(store.port()) + "/o", target, sha1,
+                              &cancelled);
+        });
+    })) << "the hash of the part file went on after the cancel";
+    EXPECT_EQ(failure, "");
     EXPECT_FALSE(pathExists(target));
     EXPECT_FALSE(store.contacted());
 }

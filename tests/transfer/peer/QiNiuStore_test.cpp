@@ -168,29 +168,45 @@ TEST_F(QiNiuStoreTest, ContextsTheStoreNoLongerKnowsAreForgotten) {
     EXPECT_EQ(sha1HexOf(*store_.lastFile()), key);
 }
 
-// The service hands out a new token for a new upload of the same file: the blocks made under the
-// old one make no file under it, and the host the store named for them is not the new upload's.
-TEST_F(QiNiuStoreTest, AnUploadUnderAnotherTokenStartsAgainFromTheFirstBlock) {
+// The service hands out a new authorisation for a new upload of the same file: the blocks made
+// under another token, or at another upload address, make no file of it, and the host the store
+// named for them is not the new upload's.
+TEST_F(QiNiuStoreTest, AnUploadUnderAnotherAuthorisationStartsAgainFromTheFirstBlock) {
     constexpr const char* kNextToken = "qiniu-token:def=";
     store_.addToken(kNextToken);
-    store_.setNextHost(store_.url("127.0.0.2"));
-    const auto [bytes, path, key] = uploadStoppedAtSecondBlock(26);
-    ASSERT_TRUE(QiNiuApi::isUploading(key));
-    blockRequests();
+    struct Row {
+        const char* name;
+        const char* token;
+        const char* address;   // of the new upload
+        const char* nextHost;  // the address the store names for the blocks after the first
+    };
+    const Row rows[] = {
+        {"another token", kNextToken, "127.0.0.1", "127.0.0.2"},
+        {"the same token at another upload address", kToken, "127.0.0.2", "127.0.0.1"},
+    };
+    unsigned seed = 26;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store_.setNextHost(store_.url(row.nextHost));
+        const auto [bytes, path, key] = uploadStoppedAtSecondBlock(++seed);
+        ASSERT_TRUE(QiNiuApi::isUploading(key));
+        blockRequests();
 
-    QiNiuUploadInfo next = info();
-    next.token = kNextToken;
-    const QiNiuUploadResult result = QiNiuApi().uploadBlocks(next, LocalPath(path), key, nullptr);
-    EXPECT_EQ(result.sha1, key);
-    EXPECT_EQ(store_.lastFile(), bytes);
-    const auto blocks = blockRequests();
-    ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[0].body, bytes.substr(0, static_cast<size_t>(kBlock)));
-    EXPECT_EQ(blocks[0].localAddress, "127.0.0.1");
-    for (const auto& block : blocks) {
-        EXPECT_EQ(block.header("Authorization"), std::string("UpToken ") + kNextToken);
+        QiNiuUploadInfo next = info();
+        next.token = row.token;
+        next.upload_url = store_.url(row.address);
+        const QiNiuUploadResult result = QiNiuApi().uploadBlocks(next, LocalPath(path), key, nullptr);
+        EXPECT_EQ(result.sha1, key);
+        EXPECT_EQ(store_.lastFile(), bytes);
+        const auto blocks = blockRequests();
+        ASSERT_EQ(blocks.size(), 3u);
+        EXPECT_EQ(blocks[0].body, bytes.substr(0, static_cast<size_t>(kBlock)));
+        EXPECT_EQ(blocks[0].localAddress, row.address);
+        for (const auto& block : blocks) {
+            EXPECT_EQ(block.header("Authorization"), std::string("UpToken ") + row.token);
+        }
+        EXPECT_FALSE(QiNiuApi::isUploading(key));
     }
-    EXPECT_FALSE(QiNiuApi::isUploading(key));
 }
 
 TEST_F(QiNiuStoreTest, ACancelStopsBeforeTheNextBlock) {

@@ -83,6 +83,31 @@ TEST_F(ProtocolRuleTest, AUrlInAnotherSchemeFailsBeforeAnythingIsSent) {
     }
 }
 
+// An address without a scheme is read as libcurl reads it: a host name that begins like another
+// protocol's server makes the address that protocol's. The kit's own check refuses it, with its own
+// message, before libcurl is handed it.
+TEST_F(ProtocolRuleTest, AnAddressWithoutASchemeThatLibcurlTakesForAnotherProtocolIsRefused) {
+    const std::string source = local("document.txt");
+    writeBinaryFile(source, "the uploaded document");
+    for (const char* scheme : {"ftp", "dict", "ldap", "imap", "pop3", "smtp"}) {
+        for (const Send send : {Send::Get, Send::PutFile, Send::PostBytes}) {
+            SCOPED_TRACE(std::string(scheme) + " " + std::to_string(static_cast<int>(send)));
+            test::ContactWitness witness;
+            // libcurl answers *.localhost with the loopback address itself.
+            const std::string url =
+                std::string(scheme) + ".localhost:" + std::to_string(witness.port()) + "/_SET%20pwned%201";
+            try {
+                perform(url, send, source);
+                ADD_FAILURE() << "the exchange went ahead";
+            } catch (const NimbException& error) {
+                EXPECT_EQ(error.getMessage(), "Protocol \"" + std::string(scheme) +
+                                                  "\" not allowed: only http and https are spoken");
+            }
+            EXPECT_FALSE(witness.contacted());
+        }
+    }
+}
+
 // Beneath the request's own refusal, libcurl is told the same: a transfer handed such a URL
 // directly fails before it connects.
 TEST_F(ProtocolRuleTest, TheTransferItselfSpeaksNoOtherProtocol) {
