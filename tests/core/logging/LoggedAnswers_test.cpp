@@ -140,6 +140,27 @@ TEST(LoggedAnswers, AnUnreadableAnswerInATaskFailureIsBoundedToo) {
     EXPECT_LT(block.size(), kLoggedTextBytes + 2048);
 }
 
+TEST(LoggedAnswers, ATaskFailuresResultIsMaskedAndBoundedLikeItsMessage) {
+    test::TestDeployment deployment;
+    test::LogCapture log;
+    const std::string secret = R"({"accessid":"AK-0042","n":1})";
+    const std::string longText =
+        R"({"accessid":"AK-0042","list":")" + std::string(kLoggedTextBytes, 'l') + "\"}";
+    beginTaskLog(702, "task_dovi", false);
+    NimbTaskEcho echo;
+    echo.onFail(secret, secret);
+    echo.onFail(longText, "m");
+    endTaskLog();
+    ASSERT_TRUE(log.sync());
+    const std::string block = log.blockContaining("-->task [702](task_dovi)");
+    EXPECT_NE(block.find(R"(result:{"accessid":"#######","n":1}, message: {"accessid":"#######","n":1})"),
+              std::string::npos)
+        << block.substr(0, 400);
+    EXPECT_NE(block.find(R"(result:{"accessid":"#######","list":"lll)"), std::string::npos);
+    EXPECT_NE(block.find(cutNote(kLoggedTextBytes, longText.size()) + ", message: m"), std::string::npos);
+    EXPECT_EQ(block.find("AK-0042"), std::string::npos);
+}
+
 // Removing password members by erasing one after the other moves the rest of the text once per
 // member: for these 64 MiB that is tens of terabytes, far beyond the suite's time-out. Done in one
 // pass it takes a moment.
