@@ -4,29 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/transport/Request.h"
+#include "support/TransferFixtures.h"
 
 namespace pellora {
 namespace {
 
+using test::spacedHexOf;
+
 constexpr char kKeyId[] = "AKPELLORA0042";
 constexpr char kSignature[] = "c2lnbmF0dXJlLW9mLXB1dA==";
 constexpr char kToken[] = "FQoGZXIvYXdzEJr//////////wEaDHRva2Vu";
-
-// Each byte as two lower-case hex digits, blank-separated: how S3-style stores quote a string to
-// sign byte by byte.
-std::string spacedHex(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, out.empty() ? "%02x" : " %02x", c);
-        out += pair;
-    }
-    return out;
-}
 
 std::string masked(size_t length) {
     return std::string(length, '#');
@@ -57,8 +47,8 @@ TEST(SentCredentialsTest, EveryCredentialIsMaskedInEachFormAStoreSendsItBack) {
          "SignatureProvided " + masked(24)},
         {"the security token", std::string("x-amz-security-token: ") + kToken,
          "x-amz-security-token: " + masked(36)},
-        {"the token as hex bytes", "bytes " + spacedHex(kToken) + ".",
-         "bytes " + masked(spacedHex(kToken).size()) + "."},
+        {"the token as hex bytes", "bytes " + spacedHexOf(kToken) + ".",
+         "bytes " + masked(spacedHexOf(kToken).size()) + "."},
         {"a query value as sent", "?Signature=c2ln%2Bbg%3D%3D", "?Signature=" + masked(15)},
         {"a query value decoded", "signature c2ln+bg== refused", "signature " + masked(9) + " refused"},
         {"the upload id and the expiry", "upload up-id-0042 expired at 1700000000",
@@ -72,7 +62,7 @@ TEST(SentCredentialsTest, EveryCredentialIsMaskedInEachFormAStoreSendsItBack) {
         sent.maskIn(text);
         EXPECT_EQ(text, row.shown) << row.name;
     }
-    EXPECT_EQ(sent.longestForm(), spacedHex(authorization).size());
+    EXPECT_EQ(sent.longestForm(), spacedHexOf(authorization).size());
 }
 
 TEST(SentCredentialsTest, AnExchangeWithoutCredentialsMasksNothing) {

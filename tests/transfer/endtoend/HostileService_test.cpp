@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -295,23 +294,11 @@ std::string joined(const Carried& carried, const std::string& separator) {
     return text;
 }
 
-// Each byte as two lower-case hex digits, blank-separated: how S3-style stores quote the string they
-// signed.
-std::string spacedHex(const std::string& text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        char pair[4];
-        std::snprintf(pair, sizeof pair, out.empty() ? "%02x" : " %02x", c);
-        out += pair;
-    }
-    return out;
-}
-
 // Where text shows a credential, as sent or as hex bytes, or eight characters of one in a row; ""
 // where it shows none.
 std::string shownCredential(const std::string& text, const std::vector<std::string>& credentials) {
     for (const std::string& credential : credentials) {
-        if (text.find(spacedHex(credential)) != std::string::npos) {
+        if (text.find(spacedHexOf(credential)) != std::string::npos) {
             return credential + " as hex bytes";
         }
         const size_t piece = std::min<size_t>(credential.size(), 8);
@@ -443,7 +430,7 @@ TEST_F(EchoingStoreEndToEnd, NoCredentialAnUploadSentReachesTheHostOrTheLogWhate
         {"the string to sign as hex bytes",
          [](const Carried& c) {
              return refusal("{\"error\":\"SignatureDoesNotMatch\",\"StringToSignBytes\":\"" +
-                                spacedHex(joined(c, "\n")) + "\"}",
+                                spacedHexOf(joined(c, "\n")) + "\"}",
                             "application/json");
          }},
         {"a result that names them",
