@@ -26,12 +26,12 @@ TEST(SentCredentialsTest, EveryCredentialIsMaskedInEachFormAStoreSendsItBack) {
     Request request("S3Api::upload");
     request.setUrl(
         "https://b.s3.example.test/k?partNumber=2&uploadId=up-id-0042&Expires=1700000000"
-        "&Signature=c2ln%2Bbg%3D%3D");
+        "&Signature=c2ln%2Bbg%3D%3D&AWSAccessKeyId=S3RVER");
     request.addHeader("Content-Type", "text/plain")
         .addHeader("Date", "Tue, 05 Mar 2024 09:07:03 GMT")
         .addHeader("Authorization", std::string("AWS ") + kKeyId + ":" + kSignature)
         .addHeader("x-amz-security-token", kToken)
-        .addHeader("x-tqs-newfilename-in-body", "true");
+        .addHeader("x-tqs-newfilename-in-body", "false");
     const SentCredentials sent = SentCredentials::of(request);
 
     const std::string authorization = std::string("AWS ") + kKeyId + ":" + kSignature;
@@ -54,8 +54,9 @@ TEST(SentCredentialsTest, EveryCredentialIsMaskedInEachFormAStoreSendsItBack) {
         {"the upload id and the expiry", "upload up-id-0042 expired at 1700000000",
          "upload " + masked(10) + " expired at " + masked(10)},
         {"side by side", std::string(kKeyId) + kToken, masked(13 + 36)},
-        {"what is no credential stays", "text/plain Tue, 05 Mar 2024 09:07:03 GMT true partNumber=2",
-         "text/plain Tue, 05 Mar 2024 09:07:03 GMT true partNumber=2"},
+        {"the shortest credential", "no key S3RVER", "no key ######"},
+        {"what is no credential stays", "text/plain Tue, 05 Mar 2024 09:07:03 GMT false partNumber=2",
+         "text/plain Tue, 05 Mar 2024 09:07:03 GMT false partNumber=2"},
     };
     for (const auto& row : rows) {
         std::string text = row.text;
