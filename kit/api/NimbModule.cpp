@@ -7,6 +7,7 @@
 
 #include "core/address/ResolverHook.h"
 #include "core/config/NimbConfig.h"
+#include "core/logging/TaskLog.h"
 #include "core/task/PoolThread.h"
 #include "core/task/TaskPoolRegistry.h"
 #include "core/transport/NetworkSettings.h"
@@ -51,8 +52,10 @@ bool NimbModule::release() {
     if (count > 0) {
         return false;
     }
-    // Tasks still queued find the stop flag and end as cancelled.
+    // Tasks still queued find the stop flag and end as cancelled. Their log blocks, and those of the
+    // tasks that just ended, would wait for a log task that no stopped pool runs.
     TaskPoolRegistry::instance().shutdown();
+    writeQueuedLogs();
     uninstallResolverHook();
     NetworkSettings::instance().globalCleanup();
     return true;

@@ -65,7 +65,7 @@ CreateBlockResponse QiNiuApi::createBlock(const std::string& hostUrl, const std:
     HttpResponse response;
     JsonQtDocument answer;
     executeRequest(response, request, answer);
-    return readStoreAnswer(&CreateBlockResponse::fromJson, answer.root());
+    return readStoreAnswer(&CreateBlockResponse::fromJson, answer.root(), request);
 }
 
 QiNiuUploadResult QiNiuApi::createFile(const std::string& url, const std::string& token, long long fileSize,
@@ -77,7 +77,7 @@ QiNiuUploadResult QiNiuApi::createFile(const std::string& url, const std::string
     HttpResponse response;
     JsonQtDocument answer;
     executeRequest(response, request, answer);
-    return readStoreAnswer(&QiNiuUploadResult::fromJson, answer.root());
+    return readStoreAnswer(&QiNiuUploadResult::fromJson, answer.root(), request);
 }
 
 QiNiuUploadResult QiNiuApi::uploadBlocks(const QiNiuUploadInfo& info, const LocalPath& path,

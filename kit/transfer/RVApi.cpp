@@ -157,7 +157,7 @@ RVChunkAnswer RVApi::uploadChunk(const RVUploadBlocksInfo& info, int index, cons
     HttpResponse response;
     JsonQtDocument answer;
     executeForHost(response, request, &DefCancelRooter::instance(), answer);
-    return readStoreAnswer(&RVApi::parseChunkAnswer, answer.root());
+    return readStoreAnswer(&RVApi::parseChunkAnswer, answer.root(), request);
 }
 
 std::string RVApi::uploadBlock(const RVUploadBlocksInfo& info, int index, char* bytes, int count,

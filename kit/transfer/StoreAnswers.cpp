@@ -137,7 +137,7 @@ std::string completeMultipartXml(const std::vector<std::string>& etags) {
     return xml;
 }
 
-void throwIfErrorDocument(const std::string& xml, int status) {
+void throwIfErrorDocument(const std::string& xml, int status, const Request& request) {
     QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("Error")) {
         return;
@@ -150,7 +150,8 @@ void throwIfErrorDocument(const std::string& xml, int status) {
         }
         reader.skipCurrentElement();
     }
-    throw NimbXmlException(code, maskStoreAnswer(xml), status);
+    const SentCredentials sent = SentCredentials::of(request);
+    throw NimbXmlException(shownStoreAnswer(code, sent), shownStoreAnswer(xml, sent), status);
 }
 
 std::optional<ContentRange> parseContentRange(const std::string& value) {

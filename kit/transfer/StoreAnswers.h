@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "core/json/JsonGetters.h"
-#include "core/logging/DumpMasking.h"
+#include "core/logging/LoggedText.h"
+#include "core/logging/SentCredentials.h"
 #include "core/transport/NimbException.h"
 
 namespace pellora {
+
+class Request;
 
 // Reading what the object stores answer: header values by exact name, the XML of multipart
 // uploads, ranges. Nothing here trusts the text it reads: a missing or malformed piece is reported,
@@ -46,10 +49,10 @@ std::string readUploadId(const std::string& xml);
 // The body that completes a multipart upload: part i + 1 with etags[i] in double quotes, in order.
 std::string completeMultipartXml(const std::vector<std::string>& etags);
 
-// Throws NimbXmlException (with the error's code as result, and the document masked as a store's
-// answer) when xml is an <Error> document: some stores answer a failed completion with 200 and such
-// a body.
-void throwIfErrorDocument(const std::string& xml, int status);
+// Throws NimbXmlException (with the error's code as result, and the document shown as the store's
+// answer to request is: shownStoreAnswer) when xml is an <Error> document: some stores answer a
+// failed completion with 200 and such a body.
+void throwIfErrorDocument(const std::string& xml, int status, const Request& request);
 
 // A Content-Range value: "bytes first-last/total" (total "*" is -1) or, for an unsatisfiable
 // range, "bytes */total" (first and last -1).
@@ -66,14 +69,14 @@ bool isDefinitiveRefusal(const NimbException& error);
 // 40 hex digits in lower case, or nullopt: a SHA-1 the service sends before it names a file.
 std::optional<std::string> sha1FileName(const std::string& sha1);
 
-// A store's JSON answer read into its record; an answer that does not hold the record fails as
-// NimbJsonException with the answer's text, masked like any other answer of the store.
+// A store's JSON answer to request read into its record; an answer that does not hold the record
+// fails as NimbJsonException with the answer's text, shown like any other answer of the store.
 template <typename T>
-T readStoreAnswer(T (*parse)(const JsonQtValue&), const JsonQtValue& answer) {
+T readStoreAnswer(T (*parse)(const JsonQtValue&), const JsonQtValue& answer, const Request& request) {
     try {
         return parse(answer);
     } catch (const std::exception&) {
-        throw NimbJsonException(maskStoreAnswer(jsonToString(answer)));
+        throw NimbJsonException(shownStoreAnswer(jsonToString(answer), SentCredentials::of(request)));
     }
 }
 

@@ -129,7 +129,7 @@ void Tq7Api::completeMutipartUpload(const Tq7BlockUploadInfo& step, const std::s
     HttpResponse response;
     JsonQtDocument answer;
     send(request, response, answer);
-    throwIfErrorDocument(response.getBody(), response.getStatus());
+    throwIfErrorDocument(response.getBody(), response.getStatus(), request);
 }
 
 void Tq7Api::abortMutiPartUpload(const Tq7BlockUploadInfo& step) {

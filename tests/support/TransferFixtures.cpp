@@ -80,6 +80,12 @@ std::string md5HexOf(const std::string& bytes) {
         .toStdString();
 }
 
+std::string spacedHexOf(const std::string& bytes) {
+    return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))
+        .toHex(' ')
+        .toStdString();
+}
+
 RecordingProgress::RecordingProgress(double cancelAt) : cancelAt_(cancelAt) {}
 
 void RecordingProgress::progress(double total, double done) {

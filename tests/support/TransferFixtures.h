@@ -27,6 +27,9 @@ std::string ownEntry(const char* kind, const char* mode);
 // Lower-case hex digests, computed with Qt.
 std::string sha1HexOf(const std::string& bytes);
 std::string md5HexOf(const std::string& bytes);
+// Each byte as two lower-case hex digits, blank-separated ("46 51 6f"): how S3-style stores quote
+// the string they signed.
+std::string spacedHexOf(const std::string& bytes);
 
 // A transfer's progress object: records every report and can set the cancel flag once the
 // transfer has done a given number of bytes.

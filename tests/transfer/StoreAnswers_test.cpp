@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/transport/NimbException.h"
+#include "core/transport/Request.h"
 
 namespace pellora {
 namespace {
@@ -82,14 +83,16 @@ TEST(StoreAnswersTest, CompletionNamesEachPartInOrder) {
 }
 
 TEST(StoreAnswersTest, AnErrorDocumentFailsWithItsCode) {
+    Request completion("Tq7Api::completeMutipartUpload");
     EXPECT_NO_THROW(throwIfErrorDocument(
         "<?xml "
         "version=\"1.0\"?><CompleteMultipartUploadResult><ETag>\"x\"</ETag></CompleteMultipartUploadResult>",
-        200));
-    EXPECT_NO_THROW(throwIfErrorDocument("", 200));
+        200, completion));
+    EXPECT_NO_THROW(throwIfErrorDocument("", 200, completion));
     try {
         throwIfErrorDocument(
-            "<?xml version=\"1.0\"?><Error><Code>InternalError</Code><Message>m</Message></Error>", 200);
+            "<?xml version=\"1.0\"?><Error><Code>InternalError</Code><Message>m</Message></Error>", 200,
+            completion);
         FAIL() << "an error document passed";
     } catch (const NimbXmlException& error) {
         EXPECT_STREQ(error.getResult(), "InternalError");

@@ -39,17 +39,27 @@ void section(std::vector<std::string>& lines, const char* title, std::string&& t
 }
 
 // An object store's exchange: a signed URL shows only its parameter names (in the URL, in the
-// request line among the sent headers and in libcurl's own report), and an error answer only its
-// code and message, since stores echo what was signed.
-ReqResDumper::Exchange withStoreSecretsMasked(const ReqResDumper::Exchange& exchange) {
-    ReqResDumper::Exchange out = exchange;
-    maskAllQueryValues(out.url);
-    for (std::string& line : out.sentHeaders) {
-        maskAllQueryValues(line);
+// request line among the sent headers and in libcurl's own report), no text shows a credential the
+// exchange sent, and the answer is shown as a failure hands it on (shownStoreAnswer), since stores
+// echo what was signed. Done first, so that a dump kept for later holds no more than it shows.
+void maskStoreExchange(ReqResDumper::Exchange& exchange) {
+    const SentCredentials& sent = exchange.credentials;
+    const auto mask = [&sent](std::string& text) {
+        sent.maskIn(text);
+        maskAllQueryValues(text);
+    };
+    mask(exchange.url);
+    for (std::string& line : exchange.sentHeaders) {
+        mask(line);
     }
-    maskAllQueryValues(out.curlReport);
-    out.responseBody = maskStoreAnswer(out.responseBody);
-    return out;
+    mask(exchange.curlReport);
+    if (!exchange.info.uploadLimited) {
+        sent.maskIn(exchange.requestBody);
+    }
+    for (std::string& line : exchange.responseHeaders) {
+        sent.maskIn(line);
+    }
+    exchange.responseBody = shownStoreAnswer(exchange.responseBody, sent);
 }
 
 // The dump's lines: a short form for a success, everything for a failure.
@@ -105,19 +115,11 @@ void writeExchange(const ReqResDumper::Exchange& exchange, std::vector<std::stri
     lines.emplace_back();
 }
 
-void writeMasked(const ReqResDumper::Exchange& exchange, std::vector<std::string>& lines) {
-    if (exchange.info.secretQuery) {
-        writeExchange(withStoreSecretsMasked(exchange), lines);
-    } else {
-        writeExchange(exchange, lines);
-    }
-}
-
 // A dump whose lines are made only if its task's block is written.
 class DeferredExchange : public DeferredLogLines {
 public:
     explicit DeferredExchange(ReqResDumper::Exchange&& exchange) : exchange_(std::move(exchange)) {}
-    void appendTo(std::vector<std::string>& lines) const override { writeMasked(exchange_, lines); }
+    void appendTo(std::vector<std::string>& lines) const override { writeExchange(exchange_, lines); }
 
 private:
     ReqResDumper::Exchange exchange_;
@@ -134,10 +136,13 @@ void DefaultDumpHandlerImpl::dump(const ReqResDumper::Exchange& exchange) {
 }
 
 void DefaultDumpHandlerImpl::dumpOwned(ReqResDumper::Exchange&& exchange) {
+    if (exchange.info.secretQuery) {
+        maskStoreExchange(exchange);
+    }
     const int level = exchange.success ? kLogInfo : kLogFailure;
     if (logLevelIsWritten(level)) {
         std::vector<std::string> lines;
-        writeMasked(exchange, lines);
+        writeExchange(exchange, lines);
         for (std::string& line : lines) {
             logLine(std::move(line), level);
         }

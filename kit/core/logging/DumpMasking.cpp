@@ -354,7 +354,11 @@ std::string elementText(const std::string& xml, const std::string& name) {
 }  // namespace
 
 std::string storeErrorSummary(const std::string& body) {
-    const std::string text = trim(body);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string text = trim(body);
+    if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        text = trim(text.substr(kByteOrderMark.size()));
+    }
     if (text.empty() || text.front() != '<') {
         return body;
     }
@@ -369,12 +373,6 @@ std::string maskSecrets(const std::string& text) {
     std::string out = text;
     removePasswordField(out);
     maskSecretValues(out);
-    return out;
-}
-
-std::string maskStoreAnswer(const std::string& text) {
-    std::string out = maskSecrets(storeErrorSummary(text));
-    maskAllQueryValues(out);
     return out;
 }
 

@@ -38,15 +38,11 @@ void maskSharePaths(std::string& text);
 // Masks the value of every query parameter in text (after each '?', up to a blank, a quote or '#');
 // the names stay. For URLs whose query signs or authorises the request.
 void maskAllQueryValues(std::string& text);
-// An object store's XML error answer reduced to its Code and Message: such answers may echo what
-// was signed, the request's credentials included. Any other body comes back unchanged; other markup
-// comes back empty.
+// An object store's XML error answer (after any blanks and a UTF-8 byte-order mark) reduced to its
+// Code and Message: such answers may echo what was signed, the request's credentials included. Any
+// other body comes back unchanged; other markup comes back empty.
 std::string storeErrorSummary(const std::string& body);
 // removePasswordField, then maskSecretValues, on a copy.
 std::string maskSecrets(const std::string& text);
-// What may be shown of an object store's answer, in a dump and in a failure that reaches the
-// caller: storeErrorSummary, then maskSecrets, then maskAllQueryValues (a store's text may quote
-// the signed URL).
-std::string maskStoreAnswer(const std::string& text);
 
 }  // namespace pellora

@@ -35,7 +35,7 @@ public:
     std::shared_ptr<NimbLogTask::ILogWrite> getWriter();
 
     // The log task's work: writes batches until none is pending, then schedules a new log task for
-    // blocks pushed meanwhile.
+    // blocks pushed meanwhile. Also run on the releasing thread once the pools have stopped.
     void drain();
     // A log task was cancelled before it ran (the pools stopped); its blocks stay pending.
     void onTaskDropped();

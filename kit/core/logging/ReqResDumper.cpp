@@ -55,6 +55,9 @@ ReqResDumper::Exchange ReqResDumper::makeExchange(const Request& request, const 
     if (exchange.curlCode != 0) {
         exchange.curlReport = std::move(debug.text);
     }
+    if (exchange.info.secretQuery) {
+        exchange.credentials = SentCredentials::of(request);
+    }
     return exchange;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/logging/SentCredentials.h"
 #include "core/transport/CurlTransfer.h"
 #include "core/transport/Request.h"
 
@@ -28,6 +29,9 @@ public:
         std::string responseBody;  // what the response holds in memory
         bool success = false;
         std::string curlReport;  // libcurl's informational text, only when the curl code is not 0
+        // What an object store's exchange sent that its dump never shows (RequestInfo::secretQuery),
+        // with the details.
+        SentCredentials credentials;
     };
 
     class IDumpHandler {

@@ -174,6 +174,13 @@ bool flushLogs(std::chrono::milliseconds timeout) {
     }
 }
 
+void writeQueuedLogs() {
+    try {
+        InnerLogTaskManager::instance().drain();
+    } catch (...) {
+    }
+}
+
 void pushLogBlock(const std::vector<std::string>& block) {
     try {
         InnerLogTaskManager::instance().push(std::vector<std::string>(block));

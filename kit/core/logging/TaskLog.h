@@ -46,6 +46,9 @@ bool logLevelIsWritten(int level);
 // writer has returned); false on time-out. For readers of the log after background work, such as
 // tests; never called inside a task, whose own log it would wait for.
 bool flushLogs(std::chrono::milliseconds timeout);
+// Writes the blocks still queued on the calling thread. Once the pools have stopped no log task
+// runs any more: the kit's release calls it then, so the lines of its last tasks reach the file.
+void writeQueuedLogs();
 // Queues a finished block for the background log writer.
 void pushLogBlock(const std::vector<std::string>& block);
 void pushLogBlock(std::vector<std::string>&& block);

@@ -1,6 +1,7 @@
 #include "core/retry/ApiRequestRetryExec.h"
 
-#include "core/logging/DumpMasking.h"
+#include "core/logging/LoggedText.h"
+#include "core/logging/SentCredentials.h"
 #include "core/transport/HttpResponse.h"
 #include "core/transport/NimbException.h"
 #include "core/transport/Request.h"
@@ -24,7 +25,8 @@ void ApiRequestRetryExec::doExecute(HttpResponse& out, Request& request, JsonQtD
     } catch (NimbException& error) {
         // A store's error answer may echo what was signed; the caller sees what the log shows.
         if (request.getInfo().secretQuery) {
-            error.maskTexts(&maskStoreAnswer);
+            const SentCredentials sent = SentCredentials::of(request);
+            error.maskTexts([&sent](const std::string& text) { return shownStoreAnswer(text, sent); });
         }
         throw;
     }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <typeinfo>
 
-#include "core/logging/DumpMasking.h"
 #include "core/logging/LoggedText.h"
 #include "core/logging/TaskLog.h"
 #include "core/task/TaskType.h"
@@ -60,8 +59,7 @@ void NimbTaskEcho::onCancel() {
 
 void NimbTaskEcho::onFail(const std::string& result, const std::string& message) {
     log("on task fail:-{", kLogFailure);
-    log("result:" + orUnknown(maskSecrets(result)) + ", message: " + orUnknown(loggedText(message)),
-        kLogInfo);
+    log("result:" + orUnknown(loggedText(result)) + ", message: " + orUnknown(loggedText(message)), kLogInfo);
     log("}-", kLogInfo);
 }
 
@@ -72,7 +70,7 @@ void NimbTaskEcho::onException(const NimbException& exception, int collectFlags)
     if (kind == typeid(NimbException) || kind == typeid(NimbJsonException)) {
         log("on task exception:-{", kLogFailure);
         log("code: " + toString(exception.getCode()) +
-                ", result:" + orUnknown(maskSecrets(toString(exception.getResult()))) +
+                ", result:" + orUnknown(loggedText(toString(exception.getResult()))) +
                 ", message: " + orUnknown(loggedText(exception.getMessage())),
             kLogInfo);
         log("}-", kLogInfo);

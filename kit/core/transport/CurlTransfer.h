@@ -60,6 +60,7 @@ public:
     // Appends "name:value" (a null text counts as empty); false when it cannot be stored.
     bool appendHeader(const char* name, const char* value);
     bool hasHeaders() const { return !headers_.empty(); }
+    const HeaderLines& getHeaders() const { return headers_; }
 
     void setMethod(int method) { method_ = method; }
     int getMethod() const { return method_; }

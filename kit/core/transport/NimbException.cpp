@@ -6,14 +6,14 @@ namespace pellora {
 
 NimbException::NimbException(const std::string& message, int code) : code_(code), message_(message) {}
 
-void NimbException::maskTexts(TextMask mask) {
+void NimbException::maskTexts(const TextMask& mask) {
     message_ = mask(message_);
 }
 
 NimbResultException::NimbResultException(const std::string& result, const std::string& message, int code)
     : NimbException(message, code), result_(result) {}
 
-void NimbResultException::maskTexts(TextMask mask) {
+void NimbResultException::maskTexts(const TextMask& mask) {
     NimbException::maskTexts(mask);
     result_ = mask(result_);
 }

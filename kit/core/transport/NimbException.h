@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace pellora {
@@ -26,10 +27,10 @@ public:
 
     const std::string& getMessage() const { return message_; }
 
-    using TextMask = std::string (*)(const std::string&);
+    using TextMask = std::function<std::string(const std::string&)>;
     // Passes the texts that reach onFailed (the message, and the result where there is one)
     // through mask; everything else stays. For the texts of an answer that may echo credentials.
-    virtual void maskTexts(TextMask mask);
+    virtual void maskTexts(const TextMask& mask);
 
 private:
     int code_;
@@ -47,7 +48,7 @@ class NimbResultException : public NimbException {
 public:
     NimbResultException(const std::string& result, const std::string& message, int code);
     const char* getResult() const override { return result_.c_str(); }
-    void maskTexts(TextMask mask) override;
+    void maskTexts(const TextMask& mask) override;
 
 private:
     std::string result_;

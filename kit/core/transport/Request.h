@@ -22,8 +22,9 @@ struct RequestInfo {
     bool downloadLimited = false;
     bool uploadLimited = false;
     // An object store's exchange: its URL's query values are credentials (signed URLs) and its
-    // error answers echo what was signed, so the dump shows the query's names only and an error
-    // answer's code and message only.
+    // error answers echo what was signed, so the dump shows the query's names only, and neither the
+    // dump nor a failure shows a credential the exchange sent, nor more of an XML error answer than
+    // its code and message.
     bool secretQuery = false;
 };
 

@@ -12,7 +12,8 @@ class NimbException;
 // sender (NimbInfoCollectBase). Paths are sent as the MD5 of the path; startMs is a clock reading
 // (clockReadingMs) taken when the step began; proxyAddress is the proxy address used, "" for none;
 // store is the storage back-end's name. A builder never throws: an event that cannot be sent is
-// dropped by the sender, so a usage event never fails the transfer or sign-in it reports.
+// dropped by the sender, so a usage event never fails the transfer or sign-in it reports. While
+// events are switched off a builder makes none of its fields.
 
 void collectLoginSuccess(int64_t startMs);
 void collectLoginFail(int64_t startMs, const NimbException& error);

@@ -29,6 +29,19 @@ std::string dynamicClassName(const std::exception& exception) {
     return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
 }
 
+// The first count UTF-8 characters of text, so a cut never splits one.
+std::string firstCharacters(const char* text, std::size_t count) {
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    for (; text[i] != '\0'; ++i) {
+        const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == count) {
+            break;
+        }
+    }
+    return std::string(text, i);
+}
+
 std::string classOrOffline(const std::exception& exception) {
     return isNetworkAlive() ? dynamicClassName(exception) : std::string("offline");
 }
@@ -79,18 +92,10 @@ std::string errorDetail(const std::exception& exception) {
     if (!message || !*message) {
         return "fail detail is null !";
     }
-    // The message may hold an answer's text: its credentials never leave the machine.
-    // Counted in UTF-8 characters, so a cut never splits one.
-    std::string detail = maskSecrets(message);
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < detail.size(); ++i) {
-        const bool continuation = (static_cast<unsigned char>(detail[i]) & 0xC0) == 0x80;
-        if (!continuation && characters++ == kMaxDetailLength) {
-            detail.resize(i);
-            break;
-        }
-    }
-    return detail;
+    // The message may hold an answer's text: its credentials never leave the machine. Cut before
+    // it is masked, so a long answer costs no more than its head; a secret whose value the cut ends
+    // is masked to the end of the head.
+    return maskSecrets(firstCharacters(message, kMaxDetailLength));
 }
 
 std::string urlSchemeHost(const std::string& url) {

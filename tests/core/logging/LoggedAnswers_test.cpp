@@ -12,6 +12,7 @@
 
 #include "core/logging/DumpMasking.h"
 #include "core/logging/ReqResDumper.h"
+#include "core/logging/SentCredentials.h"
 #include "core/logging/TaskLog.h"
 #include "core/task/NimbTaskEcho.h"
 #include "support/LogCapture.h"
@@ -58,6 +59,44 @@ TEST(LoggedAnswers, ALongTextShowsItsMaskedHeadAndSaysWhereItWasCut) {
     }
 }
 
+// A store's answer is cut before it is masked, and a credential that the cut ends shows no part of
+// itself: the masking looks past the cut.
+TEST(LoggedAnswers, AStoresAnswerIsCutToItsLimitWithNoPartOfACredentialShown) {
+    const std::string token = "FQoGZXIvYXdzEJr//////////wEaDHRva2Vu";
+    const SentCredentials sent("https://b.s3.example.test/k", {"x-amz-security-token:" + token});
+    const size_t whole = kStoreAnswerBytes + 4096;
+    // The answer with the token at `at`, 'x' before and 'y' after it.
+    const auto answer = [&](size_t at) {
+        std::string text(at, 'x');
+        text += token;
+        text.append(whole - text.size(), 'y');
+        return text;
+    };
+    const struct {
+        const char* name;
+        size_t at;
+        std::string shown;
+    } rows[] = {
+        {"ends just before the cut", kStoreAnswerBytes - token.size(),
+         std::string(kStoreAnswerBytes - token.size(), 'x') + std::string(token.size(), '#')},
+        {"the cut after its first byte", kStoreAnswerBytes - 1,
+         std::string(kStoreAnswerBytes - 1, 'x') + "#"},
+        {"the cut in its middle", kStoreAnswerBytes - 18,
+         std::string(kStoreAnswerBytes - 18, 'x') + std::string(18, '#')},
+        {"the cut before its last byte", kStoreAnswerBytes - token.size() + 1,
+         std::string(kStoreAnswerBytes - token.size() + 1, 'x') + std::string(token.size() - 1, '#')},
+        {"begins at the cut", kStoreAnswerBytes, std::string(kStoreAnswerBytes, 'x')},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(shownStoreAnswer(answer(row.at), sent), row.shown + cutNote(kStoreAnswerBytes, whole))
+            << row.name;
+    }
+    // However long the answer, what is shown is its head.
+    const std::string huge = std::string(32u << 20, 'z') + token;
+    EXPECT_EQ(shownStoreAnswer(huge, sent),
+              std::string(kStoreAnswerBytes, 'z') + cutNote(kStoreAnswerBytes, huge.size()));
+}
+
 ReqResDumper::Exchange failedWithAnswer(const std::string& body) {
     const QDateTime start(QDate(2024, 3, 5), QTime(9, 7, 3, 45));
     ReqResDumper::Exchange e;
@@ -99,6 +138,27 @@ TEST(LoggedAnswers, AnUnreadableAnswerInATaskFailureIsBoundedToo) {
         << block.substr(0, 200);
     EXPECT_NE(block.find(cutNote(kLoggedTextBytes, answer.size())), std::string::npos);
     EXPECT_LT(block.size(), kLoggedTextBytes + 2048);
+}
+
+TEST(LoggedAnswers, ATaskFailuresResultIsMaskedAndBoundedLikeItsMessage) {
+    test::TestDeployment deployment;
+    test::LogCapture log;
+    const std::string secret = R"({"accessid":"AK-0042","n":1})";
+    const std::string longText =
+        R"({"accessid":"AK-0042","list":")" + std::string(kLoggedTextBytes, 'l') + "\"}";
+    beginTaskLog(702, "task_dovi", false);
+    NimbTaskEcho echo;
+    echo.onFail(secret, secret);
+    echo.onFail(longText, "m");
+    endTaskLog();
+    ASSERT_TRUE(log.sync());
+    const std::string block = log.blockContaining("-->task [702](task_dovi)");
+    EXPECT_NE(block.find(R"(result:{"accessid":"#######","n":1}, message: {"accessid":"#######","n":1})"),
+              std::string::npos)
+        << block.substr(0, 400);
+    EXPECT_NE(block.find(R"(result:{"accessid":"#######","list":"lll)"), std::string::npos);
+    EXPECT_NE(block.find(cutNote(kLoggedTextBytes, longText.size()) + ", message: m"), std::string::npos);
+    EXPECT_EQ(block.find("AK-0042"), std::string::npos);
 }
 
 // Removing password members by erasing one after the other moves the rest of the text once per

@@ -34,6 +34,10 @@ TEST(QueryMaskingTest, AStoresErrorAnswerKeepsOnlyItsCodeAndMessage) {
                   "<?xml version=\"1.0\"?>\n<Error><Code>SignatureDoesNotMatch</Code><Message>m</Message>"
                   "<StringToSign>PUT\nx-amz-security-token:secret</StringToSign></Error>"),
               "<Error><Code>SignatureDoesNotMatch</Code><Message>m</Message></Error>");
+    EXPECT_EQ(storeErrorSummary("\xEF\xBB\xBF \n<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code>"
+                                "<Message>m</Message><HostId>secret</HostId></Error>"),
+              "<Error><Code>AccessDenied</Code><Message>m</Message></Error>")
+        << "after a byte-order mark";
     EXPECT_EQ(storeErrorSummary("<html><body>secret</body></html>"), "");
     EXPECT_EQ(storeErrorSummary("{\"error\":\"expired\"}"), "{\"error\":\"expired\"}");
     EXPECT_EQ(storeErrorSummary(""), "");

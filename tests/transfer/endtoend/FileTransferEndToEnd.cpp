@@ -60,7 +60,8 @@ void FileTransferEndToEnd::startSuite(const std::function<void()>& before) {
                                   << (usage_ ? "\n[usage]\nserver=" + usage_->url() : std::string())
                                   << "\n[account]\naccess_id=" << kAccessId << "\nsecret_key=" << kSecretKey
                                   << "\n[tls]\nca_bundle=" << TestCa::instance().caFile()
-                                  << "\n[storage]\ns3_endpoint=" << store_->endpoint()
+                                  << "\n[storage]\ns3_endpoint="
+                                  << (s3Endpoint_.empty() ? store_->endpoint() : s3Endpoint_)
                                   << "\ns3_addresses=127.0.0.1\n[platform]\nregistry_file="
                                   << registry.toStdString() << "\n";
         setenv("PELLORA_DEPLOYMENT", deployment.c_str(), 1);
@@ -70,7 +71,7 @@ void FileTransferEndToEnd::startSuite(const std::function<void()>& before) {
         if (module_ == nullptr) {
             throw std::runtime_error("the kit did not load: " + kit_->failure());
         }
-        INimbConfig* config = kit_->start(folder_->filePath("work").toStdString());
+        INimbConfig* config = kit_->start(workFolder());
         config->setLogLevel(0);
         // Events switched on before the host names itself: the events still carry the name.
         config->setInfoCollectEnabled(usage_ != nullptr);
@@ -147,6 +148,7 @@ void FileTransferEndToEnd::TearDownTestSuite() {
     folder_ = nullptr;
     proxyAddress_.clear();
     documentsAreDrive_ = false;
+    s3Endpoint_.clear();
 }
 
 std::string FileTransferEndToEnd::proxyDeployment() {
@@ -196,7 +198,18 @@ std::vector<std::string> FileTransferEndToEnd::received(const std::string& pathP
     return lines;
 }
 
-::testing::AssertionResult FileTransferEndToEnd::heldByStore(const std::string& store, const std::string& bytes) {
+std::string FileTransferEndToEnd::workFolder() {
+    return folder_->filePath("work").toStdString();
+}
+
+std::string FileTransferEndToEnd::dayLog() {
+    const QDir folder(QString::fromStdString(workFolder() + "/pelloralog"));
+    const QFileInfoList logs = folder.entryInfoList({"*.log"}, QDir::Files, QDir::Time);
+    return logs.isEmpty() ? std::string() : readTextFile(logs.front().filePath().toStdString());
+}
+
+::testing::AssertionResult FileTransferEndToEnd::heldByStore(const std::string& store,
+                                                             const std::string& bytes) {
     if (store == "qn" || store == "rv") {
         return ::testing::AssertionSuccess();
     }
@@ -206,8 +219,8 @@ std::vector<std::string> FileTransferEndToEnd::received(const std::string& pathP
     if (held == bytes.size()) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "s3rver holds " << held << " of " << bytes.size() << " bytes of " << bucket
-                                         << "/" << key << "; its log:\n"
+    return ::testing::AssertionFailure() << "s3rver holds " << held << " of " << bytes.size() << " bytes of "
+                                         << bucket << "/" << key << "; its log:\n"
                                          << store_->log();
 }
 

@@ -165,6 +165,10 @@ protected:
     // The document requests since the test began, as "METHOD path".
     static std::vector<std::string> received(const std::string& pathPart);
 
+    // The kit's work folder, and its log of the day ("" while there is none).
+    static std::string workFolder();
+    static std::string dayLog();
+
     // s3rver answers a PUT before it has written the object out, so a download right after an
     // upload to the TQ7 or S3-style store first waits until the store holds all of it.
     // When it does not, the failure shows how much the store holds and what s3rver logged.
@@ -230,6 +234,8 @@ protected:
     inline static INimbFile* fileFacade_ = nullptr;
     inline static std::string proxyAddress_;
     inline static bool documentsAreDrive_ = false;
+    // The S3-style store's endpoint ("host:port") when a fixture names one; s3rver's otherwise.
+    inline static std::string s3Endpoint_;
     // The usage-event server; none unless a fixture set it.
     inline static StandInService* usage_ = nullptr;
 };

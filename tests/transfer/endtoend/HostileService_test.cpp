@@ -1,6 +1,6 @@
 // File transfer end to end when the document service and the stores are hostile or broken:
 // addresses in other schemes, files that are no files, content other than the service named,
-// refusals that echo credentials, and a file whose hash would take hours.
+// refusals that echo credentials in any form, and a file whose hash would take hours.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -8,11 +8,18 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FileTransferEndToEnd.h"
+#include "core/logging/LoggedText.h"
 #include "support/HostilePeers.h"
+#include "support/PeerProcess.h"
+#include "support/TestCa.h"
 #include "support/TransferFixtures.h"
 
 namespace pellora::test {
@@ -240,6 +247,246 @@ TEST_F(HostileServiceEndToEnd, AStoresRefusalReachesTheHostWithoutTheCredentials
     EXPECT_EQ(outcome.find("FQoGZXIvYXdz"), std::string::npos) << outcome;
     EXPECT_EQ(outcome.find("46 51 6f 47"), std::string::npos) << outcome;
     EXPECT_EQ(requestsTo("PUT", "/api/roamingfiles"), 0u);
+}
+
+// What a request carried that a store may quote back, by the name it came under: the credential
+// headers, the key id and the signature of a signed value ("SCHEME id:signature"), and the query
+// values, as sent and decoded.
+using Carried = std::vector<std::pair<std::string, std::string>>;
+
+Carried carried(const RecordedRequest& request) {
+    Carried out;
+    for (const char* name : {"Authorization", "x-amz-security-token"}) {
+        const std::string value = request.header(name);
+        if (value.empty()) {
+            continue;
+        }
+        out.emplace_back(name, value);
+        const size_t blank = value.find(' ');
+        const size_t colon = value.find(':', blank);
+        if (blank != std::string::npos && colon != std::string::npos) {
+            out.emplace_back("AWSAccessKeyId", value.substr(blank + 1, colon - blank - 1));
+            out.emplace_back("SignatureProvided", value.substr(colon + 1));
+        }
+    }
+    const std::string query = request.query();
+    for (size_t at = 0; at < query.size();) {
+        const size_t end = std::min(query.find('&', at), query.size());
+        const std::string pair = query.substr(at, end - at);
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos) {
+            const std::string name = pair.substr(0, equals);
+            out.emplace_back(name, pair.substr(equals + 1));
+            out.emplace_back(name, request.queryValue(name));
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string joined(const Carried& carried, const std::string& separator) {
+    std::string text;
+    for (const auto& [name, value] : carried) {
+        text += (text.empty() ? "" : separator) + value;
+    }
+    return text;
+}
+
+// Where text shows a credential, as sent or as hex bytes, or eight characters of one in a row; ""
+// where it shows none.
+std::string shownCredential(const std::string& text, const std::vector<std::string>& credentials) {
+    for (const std::string& credential : credentials) {
+        if (text.find(spacedHexOf(credential)) != std::string::npos) {
+            return credential + " as hex bytes";
+        }
+        const size_t piece = std::min<size_t>(credential.size(), 8);
+        for (size_t i = 0; i + piece <= credential.size(); ++i) {
+            if (text.find(credential.substr(i, piece)) != std::string::npos) {
+                return credential.substr(i, piece) + " of " + credential;
+            }
+        }
+    }
+    return "";
+}
+
+// A refusal made of what the request carried.
+struct EchoRow {
+    const char* name;
+    std::function<StandInAnswer(const Carried&)> answer;
+};
+
+// The same kit whose S3-style store is a stand-in that refuses every upload with a body the test
+// makes of what the upload carried; the TQ7 and QiNiu uploads are sent to it too.
+class EchoingStoreEndToEnd : public FileTransferEndToEnd {
+protected:
+    static constexpr char kKeyId[] = "AKPELLORAECHO0042";
+    static constexpr char kSessionToken[] = "FQoGZXIvYXdzEJr/echo+token/wEaDGVjaG8=";
+    static constexpr char kTq7Authorization[] = "TQ7 tq7-echo-access:c2lnbmF0dXJlLW9mLXRoZS1wdXQ=";
+    static constexpr char kTq7SignedQuery[] = "Expires=1700000000&Signature=c2lnbmVkLXF1ZXJ5%2Bx";
+    static constexpr char kQiNiuToken[] = "qn-echo-upload-token:c2lnbmVk:eyJzY29wZSI6InBlbGxvcmEifQ==";
+
+    static void SetUpTestSuite() {
+        startSuite([] {
+            // The bucket's host name below the endpoint is named by the certificate too.
+            const auto [cert, key] =
+                TestCa::instance().issue({"s3.pellora.test", "*.s3.pellora.test"}, {"127.0.0.1"});
+            StandInService::Options options;
+            options.certFile = cert;
+            options.keyFile = key;
+            echo_ = new StandInService(options);
+            const auto refuse = [](const RecordedRequest& request) {
+                std::lock_guard<std::mutex> guard(lock_);
+                return answering_->answer(carried(request));
+            };
+            echo_->route("PUT", "/*", refuse, StandInService::Auth::Unsigned);
+            echo_->route("POST", "/mkblk/*", refuse, StandInService::Auth::Unsigned);
+            s3Endpoint_ = "s3.pellora.test:" + std::to_string(echo_->port());
+        });
+    }
+
+    static void TearDownTestSuite() {
+        FileTransferEndToEnd::TearDownTestSuite();
+        delete echo_;
+        echo_ = nullptr;
+    }
+
+    // Every upload goes to the echoing store as the named store.
+    static DoviStores echoingStores(const std::string& store) {
+        DoviStores s = stores(store);
+        s.uploadChoice = {{"bigtq7_tq7", store}, {"qn", store}};
+        s.s3AccessKey = kKeyId;
+        s.s3SessionToken = kSessionToken;
+        s.tq7Sign = [](const std::string&, const std::string& key, const std::string& type) {
+            TQ7UploadAuthInfo info;
+            info.upload_url = echo_->url() + "/" + key + "?" + kTq7SignedQuery;
+            info.authorization = kTq7Authorization;
+            info.bucket_name = kTq7Bucket;
+            info.object_key = key;
+            info.date = httpDateOfNow();
+            info.content_type = type;
+            return putAuth(info);
+        };
+        s.qiniuUrl = echo_->url();
+        s.qiniuToken = kQiNiuToken;
+        return s;
+    }
+
+    static void answerWith(const EchoRow& row) {
+        std::lock_guard<std::mutex> guard(lock_);
+        answering_ = &row;
+    }
+
+    // The values the echoing store received since the test began.
+    static std::vector<std::string> receivedCredentials() {
+        std::vector<std::string> values;
+        for (const RecordedRequest& request : echo_->requests()) {
+            for (const auto& [name, value] : carried(request)) {
+                values.push_back(value);
+            }
+        }
+        return values;
+    }
+
+    inline static StandInService* echo_ = nullptr;
+    inline static std::mutex lock_;
+    inline static const EchoRow* answering_ = nullptr;
+};
+
+StandInAnswer refusal(const std::string& body, const std::string& contentType) {
+    return StandInAnswer::text(403, body, contentType);
+}
+
+TEST_F(EchoingStoreEndToEnd, NoCredentialAnUploadSentReachesTheHostOrTheLogWhateverFormTheRefusalHas) {
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const EchoRow rows[] = {
+        {"JSON members named like the headers",
+         [](const Carried& c) {
+             std::string members;
+             for (const auto& [name, value] : c) {
+                 members += ",\"" + name + "\":\"" + value + "\"";
+             }
+             return refusal("{\"error\":\"AccessDenied\"" + members + "}", "application/json");
+         }},
+        {"XML after a byte-order mark",
+         [xml](const Carried& c) {
+             std::string elements;
+             for (const auto& [name, value] : c) {
+                 elements += "<" + name + ">" + value + "</" + name + ">";
+             }
+             return refusal("\xEF\xBB\xBF" + xml +
+                                "<Error><Code>AccessDenied</Code><Message>refused</Message>" + elements +
+                                "</Error>",
+                            "application/xml");
+         }},
+        {"plain text", [](const Carried& c) { return refusal("refused: " + joined(c, "; "), "text/plain"); }},
+        {"an XML message that repeats them",
+         [xml](const Carried& c) {
+             return refusal(xml + "<Error><Code>ExpiredToken</Code><Message>The request carried " +
+                                joined(c, " and ") + ", which expired</Message></Error>",
+                            "application/xml");
+         }},
+        {"the string to sign as hex bytes",
+         [](const Carried& c) {
+             return refusal("{\"error\":\"SignatureDoesNotMatch\",\"StringToSignBytes\":\"" +
+                                spacedHexOf(joined(c, "\n")) + "\"}",
+                            "application/json");
+         }},
+        {"a result that names them",
+         [](const Carried& c) {
+             return refusal("{\"result\":\"refused " + joined(c, " ") + "\",\"msg\":\"refused\"}",
+                            "application/json");
+         }},
+        {"an XML code that names them",
+         [xml](const Carried& c) {
+             return refusal(
+                 xml + "<Error><Code>" + joined(c, " ") + "</Code><Message>refused</Message></Error>",
+                 "application/xml");
+         }},
+        {"a long answer cut inside one of them",
+         [](const Carried& c) {
+             return refusal(
+                 std::string(kStoreAnswerBytes - 9, 'x') + joined(c, " ") + std::string(4 << 20, 'y'),
+                 "text/plain");
+         }},
+    };
+    const std::string bytes = fileContent(10 * kKiB, 75);
+    std::vector<std::string> sources;
+    std::vector<std::string> sent;
+    for (const char* store : {"s3", "tq7", "qn"}) {
+        files_->setStores(echoingStores(store));
+        for (const EchoRow& row : rows) {
+            SCOPED_TRACE(std::string(store) + ": " + row.name);
+            answerWith(row);
+            echo_->clearRequests();
+            // A file of its own, whose path names the upload's block in the log.
+            sources.push_back(local("echoed-" + std::to_string(sources.size()) + ".docx"));
+            writeBinaryFile(sources.back(), bytes);
+            auto up = std::make_shared<UploadCallback<FileInfo>>();
+            const std::string outcome = uploadV1(sources.back(), std::to_string(7700 + sources.size()), up);
+
+            const std::vector<std::string> credentials = receivedCredentials();
+            ASSERT_FALSE(credentials.empty()) << "the store heard nothing: " << outcome;
+            sent.insert(sent.end(), credentials.begin(), credentials.end());
+            EXPECT_EQ(outcome.rfind("failed 403 ", 0), 0u) << outcome.substr(0, 2000);
+            EXPECT_EQ(shownCredential(outcome, credentials), "") << outcome.substr(0, 2000);
+            // However long the answer, the host is handed its head.
+            EXPECT_LT(outcome.size(), kStoreAnswerBytes + 1024);
+        }
+    }
+    // Every failed upload's block has reached the log: the refusals are in it, the credentials not.
+    const auto logged = [&] {
+        const std::string log = dayLog();
+        for (const std::string& source : sources) {
+            if (log.find("[" + source + "]") == std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitForFolderChange(workFolder() + "/pelloralog", logged, 60000));
+    const std::string log = dayLog();
+    EXPECT_NE(log.find("SignatureDoesNotMatch"), std::string::npos);
+    EXPECT_EQ(shownCredential(log, sent), "");
 }
 
 }  // namespace

@@ -278,13 +278,6 @@ TEST_F(FileTransferEndToEnd, ACancelledV1DownloadLeavesTheTargetAndANewRunResume
     EXPECT_FALSE(pathExists(target + ".dl"));
 }
 
-// The kit's log of the day, "" while there is none.
-std::string dayLog(const std::string& workFolder) {
-    const QDir folder(QString::fromStdString(workFolder + "/pelloralog"));
-    const QFileInfoList logs = folder.entryInfoList({"*.log"}, QDir::Files, QDir::Time);
-    return logs.isEmpty() ? std::string() : readTextFile(logs.front().filePath().toStdString());
-}
-
 // Whether text holds line as a whole line (the log ends its lines with CR LF).
 bool hasLine(const std::string& text, const std::string& line) {
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
@@ -326,9 +319,8 @@ TEST_F(FileTransferEndToEnd, EachTransferOpensItsTaskLogWithItsNameAndPathAndAnU
         "upload_roaming_file_v3[" + source + "], size: 12345bytes",
         "download_cloud_file[" + target + "]",
     };
-    const std::string work = local("work");
     const auto logged = [&] {
-        const std::string log = dayLog(work);
+        const std::string log = dayLog();
         for (const std::string& line : lines) {
             if (!hasLine(log, line)) {
                 return false;
@@ -336,7 +328,7 @@ TEST_F(FileTransferEndToEnd, EachTransferOpensItsTaskLogWithItsNameAndPathAndAnU
         }
         return true;
     };
-    EXPECT_TRUE(waitForFolderChange(work + "/pelloralog", logged, 60000)) << dayLog(work);
+    EXPECT_TRUE(waitForFolderChange(workFolder() + "/pelloralog", logged, 60000)) << dayLog();
 }
 
 }  // namespace

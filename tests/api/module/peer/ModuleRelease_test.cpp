@@ -1,14 +1,24 @@
 // What a host's release of the module means for the requests it makes afterwards, seen by the
-// service: nothing more is sent, and no answer reaches the host.
+// service: nothing more is sent, and no answer reaches the host; and for the task that failed just
+// before: its lines reach the log file.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "api/NimbModule.h"
 #include "core/task/TaskPoolRegistry.h"
+#include "pellora/Session.h"
+#include "support/AccountStandIn.h"
+#include "support/FixedServers.h"
 #include "support/FreshProcess.h"
+#include "support/PeerProcess.h"
 #include "support/ShapeTable.h"
 #include "support/StandInService.h"
 #include "support/TestCa.h"
@@ -61,6 +71,70 @@ TEST(ModuleRelease, ATaskSubmittedAfterReleaseNeverReachesItsCallback) {
         }
         if (service.requestCount() != 1) {
             return "the service received " + std::to_string(service.requestCount()) + " requests";
+        }
+        return std::string();
+    });
+}
+
+// A sign-in's callback that holds its pool thread in onFailed until the host has begun to release
+// the kit: what the task does after onFailed (its failure lines, its log block) happens only once the
+// pools are stopping, as with a host that releases the kit as soon as it hears of the failure.
+class FailureThenRelease : public INimbCallback<Session> {
+public:
+    bool isCanceled() override { return false; }
+    void onSuccessed(const Session&) override { failed_.set_value("signed in"); }
+    void onFailed(int code, const std::string& result, const std::string&) override {
+        failed_.set_value(std::to_string(code) + " " + result);
+        // Bounded, so that a release that never comes fails the test rather than hanging it.
+        for (int i = 0; i < 6000 && !TaskPoolRegistry::isStopped(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    std::future<std::string> failure() { return failed_.get_future(); }
+
+private:
+    std::promise<std::string> failed_;
+};
+
+TEST(ModuleRelease, AReleaseRightAfterAFailedSigninStillWritesItsLogLines) {
+    test::expectInFreshProcess([]() -> std::string {
+        const QTemporaryDir work;
+        test::StandInService service;
+        const test::TestDeployment deployment({{"tls/ca_bundle", test::TestCa::instance().caFile()}});
+        test::AccountStandIn accounts(service, test::TestDeployment::defaults()["account/access_id"],
+                                      test::TestDeployment::defaults()["account/secret_key"]);
+        accounts.addAccount({"ann@pellora.test", "the right one", "10001", "Ann", "13800000000"});
+        INimbModule* module = GetNimbModule();
+        INimbConfig* config = module->getConfig();
+        config->setWorkFolder(work.path().toStdString());
+        config->setInfoCollectEnabled(false);
+        const auto server = std::make_shared<test::FixedAccountServer>(service.url());
+        config->setAccountContext(server);
+        const std::unique_ptr<INimbAccount> account = module->createAccount();
+
+        const auto callback = std::make_shared<FailureThenRelease>();
+        std::future<std::string> failure = callback->failure();
+        account->getLoginApi()->signin("ann@pellora.test", "a wrong one", callback);
+        if (failure.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+            return "no answer to the sign-in";
+        }
+        const std::string outcome = failure.get();
+        if (outcome != "403 WrongPassword") {
+            return "the sign-in ended with " + outcome;
+        }
+        if (!module->release()) {
+            return "the release did not shut the kit down";
+        }
+        const QDir folder(work.filePath("pelloralog"));
+        const QFileInfoList logs = folder.entryInfoList({"*.log"}, QDir::Files);
+        if (logs.isEmpty()) {
+            return "no log file after the release";
+        }
+        const std::string log = test::readTextFile(logs.front().filePath().toStdString());
+        for (const char* line : {"-->task [", "(task_account)", "/api/signin", "-FAIL-", "<--task ["}) {
+            if (log.find(line) == std::string::npos) {
+                return std::string("the log holds no ") + line + ":\n" + log;
+            }
         }
         return std::string();
     });
