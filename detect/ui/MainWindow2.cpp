@@ -579,26 +579,26 @@ void MainWindow2::resetState() {
 // --- Panels and status -----------------------------------------------------------------------------
 
 void MainWindow2::addPanelLine(PanelIndex index, const QString& problem) {
-    QLabel* detail = nextPanelLine(index);
-    if (detail == nullptr) {
-        return;
+    if (writePanelLine(index, problem, kProblemColor)) {
+        panels[index].hasProblem = true;
+        showImage(panels[index].status, Warning);
     }
-    detail->setStyleSheet(panelLineStyle(kProblemColor));
-    setFittedText(detail, kLinePrefix + problem);
-    panels[index].hasProblem = true;
-    showImage(panels[index].status, Warning);
 }
 
 void MainWindow2::addPanelNote(PanelIndex index, const QString& note) {
-    QLabel* detail = nextPanelLine(index);
-    if (detail == nullptr) {
-        return;
-    }
-    detail->setStyleSheet(panelLineStyle(kNoteColor));
-    setFittedText(detail, kLinePrefix + note);
-    if (!panels[index].hasProblem) {
+    if (writePanelLine(index, note, kNoteColor) && !panels[index].hasProblem) {
         showImage(panels[index].status, Hint);
     }
+}
+
+bool MainWindow2::writePanelLine(PanelIndex index, const QString& text, const char* color) {
+    QLabel* detail = nextPanelLine(index);
+    if (detail == nullptr) {
+        return false;
+    }
+    detail->setStyleSheet(panelLineStyle(color));
+    setFittedText(detail, kLinePrefix + text);
+    return true;
 }
 
 QLabel* MainWindow2::nextPanelLine(PanelIndex index) {

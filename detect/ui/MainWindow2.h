@@ -171,6 +171,8 @@ private:
     // A line that tells what was not checked, laid out as a problem line but in the panel's text
     // colour; the status icon shows the hint unless the panel has a problem.
     void addPanelNote(PanelIndex index, const QString& note);
+    // Writes the panel's next line in that colour; false when the panel is full.
+    bool writePanelLine(PanelIndex index, const QString& text, const char* color);
     // The line's label, once the panel has made room for it; null when the panel is full.
     QLabel* nextPanelLine(PanelIndex index);
     void showPanelProblems(PanelIndex index, const QStringList& problems);

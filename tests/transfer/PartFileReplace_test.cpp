@@ -242,7 +242,8 @@ void keepTheTargetWhenTheCopyCannotBeSynced(const std::string& root, Findings& f
     } catch (const NimbException&) {
     }
     fsyncFails = false;
-    findings.expect(readBinaryFile(target) == "older copy", "a copy that could not be synced replaced the target");
+    findings.expect(readBinaryFile(target) == "older copy",
+                    "a copy that could not be synced replaced the target");
     findings.expect(readBinaryFile(target + ".dl/a.sha1") == content,
                     "a copy that could not be synced lost the part file");
     expectNothingBeside(target, "after a copy that could not be synced", findings);

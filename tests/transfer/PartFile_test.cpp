@@ -72,7 +72,6 @@ TEST_F(PartFileTest, WithoutASideFolderNothingIsWrittenAtAll) {
     EXPECT_EQ(readBinaryFile(target), "older copy");
 }
 
-
 constexpr uid_t kNobody = 65534;
 
 // Another user's folder or file can only be made by root; these rows are skipped otherwise.
@@ -168,7 +167,8 @@ TEST_F(PartFileTest, APlantedSideFolderOrPartFileFailsAtOnceAndIsLeftAsItWas) {
             writeBinaryFile(target, "older copy");
             const std::string targetBefore = describeEntry(target);
             ASSERT_NO_FATAL_FAILURE(row.plant(target, other));
-            const std::string planted = describeEntry(target + ".dl") + " / " + describeEntry(target + ".dl/p.sha1");
+            const std::string planted =
+                describeEntry(target + ".dl") + " / " + describeEntry(target + ".dl/p.sha1");
             // Held open for reading, a FIFO would take what a faulty open wrote instead of blocking it.
             const int reader = ::open((target + ".dl/p.sha1").c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
             try {

@@ -257,8 +257,8 @@ bool replaceWithCopy(int from, int64_t length, const std::string& target, int mo
         return false;
     }
     // A full disk may only show when the written blocks reach it.
-    bool complete = copyRange(from, length, to) && (mode < 0 || ::fchmod(to, static_cast<mode_t>(mode)) == 0) &&
-                    ::fsync(to) == 0;
+    bool complete = copyRange(from, length, to) &&
+                    (mode < 0 || ::fchmod(to, static_cast<mode_t>(mode)) == 0) && ::fsync(to) == 0;
     complete = ::close(to) == 0 && complete;
     if (complete && std::rename(copy.c_str(), target.c_str()) == 0) {
         return true;

@@ -42,9 +42,9 @@ QStringList runArguments(const test::DetectWorld& world, const QString& mode) {
 // namespace of its own, seeing only itself and what it starts.
 void startRun(QProcess& run, const QStringList& arguments) {
     if (::geteuid() == 0 && QFile::exists("/usr/bin/unshare")) {
-        run.start("/usr/bin/unshare", QStringList{"--pid", "--fork", "--mount-proc", "--kill-child",
-                                                  PELLORA_DETECT_RUN} +
-                                          arguments);
+        run.start(
+            "/usr/bin/unshare",
+            QStringList{"--pid", "--fork", "--mount-proc", "--kill-child", PELLORA_DETECT_RUN} + arguments);
     } else {
         run.start(PELLORA_DETECT_RUN, arguments);
     }
