@@ -12,6 +12,8 @@ packages=(
   nginx-light libnginx-mod-http-echo tinyproxy dante-server microsocks curl
   # The transfer tests' proxy fallback: a real HTTP proxy with a hosts file of its own.
   squid
+  # The download tests: folders shown the way file systems without modes or owners of their own show them.
+  bindfs
   locales
   # The diagnosis program: windows through xcb, a CJK font for its Chinese texts; its tests' peers
   # (time server, firewall, X server, signed program files) and the tools that run checks in

@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/logging/TaskLog.h"
 #include "core/transport/NimbException.h"
 #include "core/util/FileUtil.h"
 #include "core/util/LocalPath.h"
@@ -20,45 +23,38 @@ namespace {
 constexpr int kReadBlock = 4 * 1024 * 1024;
 constexpr const char* kPartSuffix = "sha1";
 constexpr mode_t kOwnerOnly = S_IRWXU;
-constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+constexpr mode_t kOwnerOnlyFile = S_IRUSR | S_IWUSR;
 
-// Why what was opened is not the user's own, "" when it is.
-std::string notOwnFolder(const struct stat& info) {
-    if (!S_ISDIR(info.st_mode)) {
-        return "is not a folder";
-    }
-    if (info.st_uid != ::geteuid()) {
-        return "belongs to another user";
-    }
-    if ((info.st_mode & kOthersWrite) != 0) {
-        return "may be written by other users";
-    }
-    return "";
-}
-
-std::string notOwnFile(const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) {
-        return "is not a regular file";
-    }
-    if (info.st_uid != ::geteuid()) {
-        return "belongs to another user";
-    }
-    // Another name of the file lies outside the side folder: writing would change that file too.
-    if (info.st_nlink != 1) {
-        return "has other names";
-    }
-    return "";
-}
-
-// The permission bits the target keeps: those of a regular file of the user's there, else none
-// (-1). A file another user left there could otherwise make the download readable or writable by
-// others.
+// The permission bits the target keeps: those of a regular file of the user's there, also one that
+// a link of the user's names (the link itself is replaced), else none (-1). A file another user left
+// there could otherwise make the download readable or writable by others.
 int keptMode(const std::string& target) {
     struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    if (::lstat(target.c_str(), &info) != 0 || info.st_uid != ::geteuid()) {
+        return -1;
+    }
+    if (S_ISLNK(info.st_mode) && (::stat(target.c_str(), &info) != 0 || info.st_uid != ::geteuid())) {
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
         return -1;
     }
     return static_cast<int>(info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+}
+
+// Whether the file system dev is named in the log for the first time in this process: a stick or a
+// share that keeps no modes is said once, not at every download to it.
+bool firstNamed(dev_t dev) {
+    static std::mutex lock;
+    static std::set<dev_t> named;
+    std::lock_guard<std::mutex> hold(lock);
+    return named.insert(dev).second;
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
 }
 
 }  // namespace
@@ -102,17 +98,58 @@ void PartFile::openOwnFolder() {
     } else if (::fstat(folderFd_, &info) != 0) {
         why = "cannot be looked at";
     } else {
-        why = notOwnFolder(info);
-    }
-    if (why.empty() && (info.st_mode & 07777) != kOwnerOnly && ::fchmod(folderFd_, kOwnerOnly) != 0) {
-        why = "cannot be made the user's own";
+        readFolderOwner();
+        why = notOwn(info);
     }
     if (!why.empty()) {
-        if (folderFd_ >= 0) {
-            ::close(folderFd_);
-            folderFd_ = -1;
-        }
+        ::close(folderFd_);
+        folderFd_ = -1;
         throw NimbException("the download folder " + folder_ + " " + why);
+    }
+    narrowFolder(info);
+}
+
+void PartFile::readFolderOwner() {
+    // The folder that holds the side folder, reached through it: the one the target is in.
+    const int parent = ::openat(folderFd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (parent >= 0 && ::fstat(parent, &info) == 0) {
+        folderOwner_ = info.st_uid;
+    }
+    if (parent >= 0) {
+        ::close(parent);
+    }
+}
+
+std::string PartFile::notOwn(const struct stat& info) const {
+    // Where owners are kept, one of another user's was planted. Where a file system shows one
+    // owner for every file (a FAT or NTFS stick, a network share mounted for one user), the side
+    // folder and the part file show that of the target's folder; whoever owns that folder could
+    // replace the target itself anyway.
+    if (info.st_uid != ::geteuid() && info.st_uid != folderOwner_) {
+        return "belongs to another user";
+    }
+    return "";
+}
+
+void PartFile::narrowFolder(const struct stat& info) {
+    // An older kit, or a umask that lets the user's group write, left it open to others: narrowed,
+    // so that nothing can be put in it from now on. A file system that keeps no modes refuses the
+    // change or shows the folder as before; there others may write the target's folder as much,
+    // and the part file's checks keep out what they put in the side folder.
+    if ((info.st_mode & 07777) == kOwnerOnly) {
+        return;
+    }
+    struct stat after {};
+    if (::fchmod(folderFd_, kOwnerOnly) == 0 && ::fstat(folderFd_, &after) == 0 &&
+        (after.st_mode & 07777) == kOwnerOnly) {
+        return;
+    }
+    if (firstNamed(info.st_dev)) {
+        logLine("the download folder " + folder_ + " cannot be made its owner's alone on its file system" +
+                    " (it shows the permissions " + octal(info.st_mode) + " and the owner " +
+                    std::to_string(info.st_uid) + "); it is used as it is",
+                kLogFailure);
     }
 }
 
@@ -130,16 +167,23 @@ void PartFile::open(bool fresh) {
     if (fd_ < 0) {
         // No link is followed, and a FIFO or a device cannot hold the open: what was opened is
         // looked at before a byte is read or written.
-        const int fd = ::openat(folderFd_, name_.c_str(),
-                                O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        const int fd =
+            ::openat(folderFd_, name_.c_str(),
+                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kOwnerOnlyFile);
         struct stat info {};
         std::string why;
         if (fd < 0) {
             why = errno == ELOOP ? "is a link" : "cannot be opened";
         } else if (::fstat(fd, &info) != 0) {
             why = "cannot be looked at";
+        } else if (!S_ISREG(info.st_mode)) {
+            why = "is not a regular file";
+        } else if (info.st_nlink != 1) {
+            // Another name of the file lies outside the side folder: writing would change that file
+            // too.
+            why = "has other names";
         } else {
-            why = notOwnFile(info);
+            why = notOwn(info);
         }
         if (!why.empty()) {
             if (fd >= 0) {
@@ -215,20 +259,24 @@ void PartFile::moveToTarget() {
         throw NimbException("cannot write the download file " + path_);
     }
     const std::string target = LocalPath(target_).fullPath();
-    const int mode = keptMode(target);
-    if (mode >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode)) != 0) {
-        throw NimbException("cannot move the download onto " + target_);
-    }
+    const int kept = keptMode(target);
+    const mode_t mode = kept >= 0 ? static_cast<mode_t>(kept) : newFileMode();
+    // Given to the part file while it is still in the side folder; a file system that keeps no
+    // modes refuses or ignores it and shows the target as it shows any file.
+    ::fchmod(fd_, mode);
     // Across file systems the rename fails; the copy then takes the bytes counted from the file
     // that was checked, never from a name looked up again.
     if (::renameat(folderFd_, name_.c_str(), AT_FDCWD, target.c_str()) != 0) {
-        if (!replaceWithCopy(fd_, size_, target, mode)) {
+        if (!replaceWithCopy(fd_, size_, target, static_cast<int>(mode))) {
+            // Kept for another try, which opens it for writing: a read-only target's mode would
+            // lock it.
+            ::fchmod(fd_, kOwnerOnlyFile);
             throw NimbException("cannot move the download onto " + target_);
         }
         ::unlinkat(folderFd_, name_.c_str(), 0);
     }
     closeFile();
-    removeFilesAndDir(folder_, kPartSuffix);
+    removeFilesAndDir(folderFd_, LocalPath(folder_).getLocal8Bit(), kPartSuffix);
 }
 
 void PartFile::discard() {
@@ -237,7 +285,7 @@ void PartFile::discard() {
         closeFile();
         ::unlinkat(folderFd_, name_.c_str(), 0);
     }
-    ::rmdir(LocalPath(folder_).getLocal8Bit().c_str());
+    removeFolderIfStill(folderFd_, LocalPath(folder_).getLocal8Bit());
 }
 
 }  // namespace pellora

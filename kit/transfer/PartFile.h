@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/util/FileUtil.h"
 
 namespace pellora {
@@ -18,10 +21,12 @@ class BackgroundSha1;
 //
 // The target's folder may be writable by other users (a shared folder, /tmp), so the side folder
 // and the part file are the user's own: the folder is made readable by its owner only, and one
-// that exists is used only when it is a folder (not a link to one) of the user's that no one else
-// may write; everything inside it is reached through the folder's descriptor, and the part file is
+// that exists is used only when it is a folder (not a link to one) of the user's, which is then
+// narrowed to its owner alone as far as its file system keeps modes; everything inside it is
+// reached through the folder's descriptor, and the part file is made readable by its owner only,
 // opened without following links and used only when it is a regular file of the user's with no
-// other name.
+// other name. Where a file system shows one owner for every file (a FAT or NTFS stick, a network
+// share), what shows the owner of the target's folder counts as the user's.
 class PartFile {
 public:
     // Creates the side folder with its parents, or checks the one there, and locks it; throws
@@ -46,14 +51,19 @@ public:
     std::string sha1Hex();
     // Moves the finished part file onto the target (copying the bytes counted when a rename cannot)
     // and removes the side folder's part files and the folder. A target that is a file of the
-    // user's keeps its permission bits; a new one gets those of any new file. Throws NimbException
-    // when the target cannot be written; the part file then stays.
+    // user's (or the user's link to one) keeps its permission bits; a new one gets those of any new
+    // file. Throws NimbException when the target cannot be written; the part file then stays,
+    // readable by its owner only.
     void moveToTarget();
     // Deletes the part file, and the side folder when nothing else is left in it.
     void discard();
 
 private:
     void openOwnFolder();
+    void readFolderOwner();
+    // Why a side folder or part file is not the user's own, "" when it is.
+    std::string notOwn(const struct stat& info) const;
+    void narrowFolder(const struct stat& info);
     void lockFolder();
     // Opens the part file (once), truncated when fresh; throws when it is not the user's own.
     void open(bool fresh);
@@ -65,6 +75,8 @@ private:
     std::string path_;
     // The side folder, held open (and locked) while the object lives.
     int folderFd_ = -1;
+    // The owner of the folder that holds the side folder.
+    uid_t folderOwner_ = ::geteuid();
     int fd_ = -1;
     std::unique_ptr<BackgroundSha1> hash_;
     int64_t size_ = 0;

@@ -3,7 +3,9 @@
 // The file systems are tmpfs mounts made in a mount namespace of a child process of its own, over
 // the temporary folder: the machine's mounts and folders are never touched, and everything mounted
 // goes with the child however it ends.
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -27,14 +29,51 @@
 
 // While set, fsync fails as it does when written blocks cannot reach the disk.
 static std::atomic<bool> fsyncFails{false};
+// While set, the folder whose copies (".copy-" names) have their permission bits recorded at every
+// read of what they are copied from and at every sync: what another user could have opened them
+// with while their bytes were written.
+static const char* watchedFolder = nullptr;
+static std::vector<mode_t> copyModes;
+
+static void recordCopyModes() {
+    if (watchedFolder == nullptr) {
+        return;
+    }
+    DIR* folder = ::opendir(watchedFolder);
+    while (const dirent* entry = folder != nullptr ? ::readdir(folder) : nullptr) {
+        struct stat info {};
+        if (std::strstr(entry->d_name, ".copy-") != nullptr &&
+            ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            copyModes.push_back(info.st_mode & 07777);
+        }
+    }
+    if (folder != nullptr) {
+        ::closedir(folder);
+    }
+}
 
 extern "C" int fsync(int fd) {
+    recordCopyModes();
     if (fsyncFails) {
         errno = EIO;
         return -1;
     }
     static const auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
     return next(fd);
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t n, off_t offset) {
+    recordCopyModes();
+    static const auto next =
+        reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pread"));
+    return next(fd, buffer, n, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t n, off_t offset) {
+    recordCopyModes();
+    static const auto next =
+        reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pread64"));
+    return next(fd, buffer, n, offset);
 }
 
 namespace pellora {
@@ -227,10 +266,68 @@ void refuseAPlantedDeviceLink(const std::string& root, Findings& findings) {
     expectNothingBeside(target, "with a planted link", findings);
 }
 
+// The copy is its owner's alone until its bytes are written and synced; only then does it get the
+// target's permission bits.
+void keepTheCopyPrivateUntilItIsComplete(const std::string& root, Findings& findings) {
+    const std::string target = targetAcrossFileSystems(root, "private");
+    ::chmod(target.c_str(), 0644);
+    const std::string content = fileContent(512 * kKiB, 36);
+    const std::string folder = target.substr(0, target.rfind('/'));
+    copyModes.clear();
+    try {
+        PartFile part(target, "a.sha1");
+        part.restart();
+        part.append(content.data(), content.size());
+        watchedFolder = folder.c_str();
+        part.moveToTarget();
+    } catch (const NimbException& error) {
+        findings.expect(false, std::string("the private copy's move failed: ") + error.what());
+    }
+    watchedFolder = nullptr;
+    findings.expect(!copyModes.empty(), "no copy was seen while its bytes were written");
+    for (const mode_t mode : copyModes) {
+        if (mode != 0600) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+            findings.expect(false, std::string("while its bytes were written the copy was ") + octal);
+            break;
+        }
+    }
+    findings.expect(readBinaryFile(target) == content, "the private copy did not replace the target");
+    findings.expect(describeEntry(target) == ownEntry("file", "0644"),
+                    "the copied target did not keep its permissions: " + describeEntry(target));
+}
+
+// Bytes that reach the part file after it was counted are not the download's: the copy takes the
+// counted length, not the file's.
+void copyOnlyTheCountedBytes(const std::string& root, Findings& findings) {
+    const std::string target = targetAcrossFileSystems(root, "counted");
+    const std::string content = fileContent(200 * kKiB, 37);
+    try {
+        PartFile part(target, "a.sha1");
+        part.restart();
+        part.append(content.data(), content.size());
+        const int late = ::open((target + ".dl/a.sha1").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        findings.expect(late >= 0 && ::write(late, "written later", 13) == 13,
+                        "the part file could not be written to");
+        if (late >= 0) {
+            ::close(late);
+        }
+        part.moveToTarget();
+    } catch (const NimbException& error) {
+        findings.expect(false, std::string("with bytes written later the move failed: ") + error.what());
+    }
+    findings.expect(readBinaryFile(target) == content, "the copy did not hold exactly the counted bytes: " +
+                                                           std::to_string(readBinaryFile(target).size()) +
+                                                           " bytes");
+}
+
 // A copy that cannot be synced to the disk may be incomplete there: it replaces nothing and is not
-// left behind, and the part file stays for another try.
+// left behind, and the part file stays for another try, which opens it for writing whatever the
+// target's permissions.
 void keepTheTargetWhenTheCopyCannotBeSynced(const std::string& root, Findings& findings) {
     const std::string target = targetAcrossFileSystems(root, "unsynced");
+    ::chmod(target.c_str(), 0444);
     const std::string content = fileContent(128 * kKiB, 35);
     try {
         PartFile part(target, "a.sha1");
@@ -246,6 +343,8 @@ void keepTheTargetWhenTheCopyCannotBeSynced(const std::string& root, Findings& f
                     "a copy that could not be synced replaced the target");
     findings.expect(readBinaryFile(target + ".dl/a.sha1") == content,
                     "a copy that could not be synced lost the part file");
+    findings.expect(describeEntry(target + ".dl/a.sha1") == ownEntry("file", "0600"),
+                    "the part file kept for another try is " + describeEntry(target + ".dl/a.sha1"));
     expectNothingBeside(target, "after a copy that could not be synced", findings);
 }
 
@@ -258,6 +357,8 @@ void keepTheTargetWhenTheCopyCannotBeSynced(const std::string& root, Findings& f
     replaceOnAFullFileSystem(root, findings);
     copyTheCheckedPartFile(root, findings);
     refuseAPlantedDeviceLink(root, findings);
+    keepTheCopyPrivateUntilItIsComplete(root, findings);
+    copyOnlyTheCountedBytes(root, findings);
     keepTheTargetWhenTheCopyCannotBeSynced(root, findings);
     std::fputs(findings.text().c_str(), stderr);
     std::exit(findings.empty() ? 0 : 1);

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,11 @@ TEST_F(PartFileTest, WithoutASideFolderNothingIsWrittenAtAll) {
 }
 
 constexpr uid_t kNobody = 65534;
+constexpr uid_t kThirdUser = 65533;
+
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
 
 // Another user's folder or file can only be made by root; these rows are skipped otherwise.
 bool canActAsAnotherUser() {
@@ -139,20 +147,24 @@ TEST_F(PartFileTest, APlantedSideFolderOrPartFileFailsAtOnceAndIsLeftAsItWas) {
              ASSERT_EQ(::chown((target + ".dl").c_str(), kNobody, kNobody), 0);
          },
          ".dl belongs to another user", true},
-        {"a side folder others may write",
+        // The target's folder is another user's (as /tmp is root's): only what that user made
+        // there counts as the kit's own.
+        {"a side folder of a third user in a folder of another user's",
          [&](const std::string& target, const std::string&) {
+             ASSERT_EQ(::chown(folderOf(target).c_str(), kNobody, kNobody), 0);
              ownFolder(target);
              writeBinaryFile(target + ".dl/p.sha1", "planted");
-             ASSERT_EQ(::chmod((target + ".dl").c_str(), 0777), 0);
+             ASSERT_EQ(::chown((target + ".dl").c_str(), kThirdUser, kThirdUser), 0);
          },
-         ".dl may be written by other users", false},
-        {"a side folder its group may write",
+         ".dl belongs to another user", true},
+        {"a part file of a third user in a folder of another user's",
          [&](const std::string& target, const std::string&) {
+             ASSERT_EQ(::chown(folderOf(target).c_str(), kNobody, kNobody), 0);
              ownFolder(target);
              writeBinaryFile(target + ".dl/p.sha1", "planted");
-             ASSERT_EQ(::chmod((target + ".dl").c_str(), 0770), 0);
+             ASSERT_EQ(::chown((target + ".dl/p.sha1").c_str(), kThirdUser, kThirdUser), 0);
          },
-         ".dl may be written by other users", false},
+         ".dl/p.sha1 belongs to another user", true},
     };
     int seed = 0;
     for (const Row& row : rows) {
@@ -161,7 +173,9 @@ TEST_F(PartFileTest, APlantedSideFolderOrPartFileFailsAtOnceAndIsLeftAsItWas) {
         }
         for (const bool resume : {true, false}) {
             SCOPED_TRACE(std::string(row.name) + (resume ? ", resumed" : ", restarted"));
-            const std::string target = path("doc-" + std::to_string(++seed));
+            ++seed;
+            ASSERT_EQ(::mkdir(path("in-" + std::to_string(seed)).c_str(), 0755), 0);
+            const std::string target = path("in-" + std::to_string(seed) + "/doc");
             const std::string other = path("other-" + std::to_string(seed));
             writeBinaryFile(other, precious);
             writeBinaryFile(target, "older copy");
@@ -171,19 +185,25 @@ TEST_F(PartFileTest, APlantedSideFolderOrPartFileFailsAtOnceAndIsLeftAsItWas) {
                 describeEntry(target + ".dl") + " / " + describeEntry(target + ".dl/p.sha1");
             // Held open for reading, a FIFO would take what a faulty open wrote instead of blocking it.
             const int reader = ::open((target + ".dl/p.sha1").c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+            std::unique_ptr<PartFile> part;
             try {
-                PartFile part(target, "p.sha1");
+                part = std::make_unique<PartFile>(target, "p.sha1");
                 if (resume) {
-                    part.resume();
+                    part->resume();
                 } else {
-                    part.restart();
+                    part->restart();
                 }
-                part.append("download", 8);
-                part.moveToTarget();
+                part->append("download", 8);
+                part->moveToTarget();
                 ADD_FAILURE() << "the download went ahead";
             } catch (const NimbException& error) {
                 EXPECT_THAT(error.getMessage(), ::testing::EndsWith(target + row.failure));
             }
+            // A download that fails cleans up after itself: nothing it refused is removed.
+            if (part) {
+                part->discard();
+            }
+            part.reset();
             if (reader >= 0) {
                 ::close(reader);
             }
@@ -198,32 +218,93 @@ TEST_F(PartFileTest, APlantedSideFolderOrPartFileFailsAtOnceAndIsLeftAsItWas) {
     }
 }
 
-TEST_F(PartFileTest, TheSideFolderIsTheOwnersAloneAndAPartFileLeftInItIsResumed) {
-    const std::string target = path("doc.txt");
-    // An older side folder that others may read, holding what an interrupted download left.
-    ASSERT_EQ(::mkdir((target + ".dl").c_str(), 0755), 0);
-    writeBinaryFile(target + ".dl/p.sha1", "first half, ");
-    const mode_t before = ::umask(0);
-    {
-        PartFile part(target, "p.sha1");
-        EXPECT_EQ(describeEntry(target + ".dl"), ownEntry("folder", "0700"));
-        EXPECT_EQ(part.resume(), 12);
-        ASSERT_TRUE(part.append("second half", 11));
-        EXPECT_EQ(part.sha1Hex(), sha1HexOf("first half, second half"));
-        part.moveToTarget();
+TEST_F(PartFileTest, TheUsersOwnSideFolderIsNarrowedToItsOwnerAndWhatItHoldsIsResumed) {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        // The owner of the target's folder, the side folder and the part file (-1: the user).
+        int owner;
+    };
+    const Row rows[] = {
+        {"an older kit's folder that others may read", 0755, -1},
+        // The umask 002 of a user with a group of their own.
+        {"a folder its group may write", 0775, -1},
+        {"a folder anyone may write", 0777, -1},
+        {"a folder that makes its files the group's", 02775, -1},
+        // As where a file system shows one owner for every file.
+        {"a folder and a part file of the target folder's owner", 0755, static_cast<int>(kNobody)},
+    };
+    int seed = 0;
+    for (const Row& row : rows) {
+        if (row.owner >= 0 && !canActAsAnotherUser()) {
+            continue;
+        }
+        SCOPED_TRACE(row.name);
+        const std::string folder = path("kept-" + std::to_string(++seed));
+        const std::string target = folder + "/doc.txt";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((target + ".dl").c_str(), 0700), 0);
+        ASSERT_EQ(::chmod((target + ".dl").c_str(), row.mode), 0);
+        writeBinaryFile(target + ".dl/p.sha1", "first half, ");
+        if (row.owner >= 0) {
+            for (const std::string& name : {folder, target + ".dl", target + ".dl/p.sha1"}) {
+                ASSERT_EQ(::chown(name.c_str(), static_cast<uid_t>(row.owner), static_cast<gid_t>(row.owner)),
+                          0);
+            }
+        }
+        {
+            PartFile part(target, "p.sha1");
+            EXPECT_THAT(describeEntry(target + ".dl"), ::testing::EndsWith(" 0700"));
+            EXPECT_EQ(part.resume(), 12);
+            ASSERT_TRUE(part.append("second half", 11));
+            EXPECT_EQ(part.sha1Hex(), sha1HexOf("first half, second half"));
+            part.moveToTarget();
+        }
+        EXPECT_EQ(readBinaryFile(target), "first half, second half");
+        EXPECT_FALSE(pathExists(target + ".dl"));
     }
-    EXPECT_EQ(readBinaryFile(target), "first half, second half");
-    EXPECT_FALSE(pathExists(target + ".dl"));
 
-    // A new side folder is made for the owner alone, whatever the umask.
+    // A new side folder and part file are made for the owner alone, whatever the umask.
+    const mode_t before = ::umask(0);
     {
         PartFile part(path("new.txt"), "p.sha1");
         EXPECT_EQ(describeEntry(path("new.txt.dl")), ownEntry("folder", "0700"));
         part.restart();
+        EXPECT_EQ(describeEntry(path("new.txt.dl/p.sha1")), ownEntry("file", "0600"));
         part.discard();
     }
     ::umask(before);
     EXPECT_FALSE(pathExists(path("new.txt.dl")));
+}
+
+TEST_F(PartFileTest, TheCleanUpReachesOnlyTheSideFolderItHolds) {
+    // Once the download holds its side folder, the name is changed to stand for another folder of
+    // the user's that holds files with the part files' suffix.
+    const std::string target = path("doc.txt");
+    const std::string other = path("other");
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "moved onto the target" : "discarded");
+        writeBinaryFile(other + "/notes.sha1", "the user's own");
+        PartFile part(target, "p.sha1");
+        part.restart();
+        ASSERT_TRUE(part.append("new content", 11));
+        writeBinaryFile(target + ".dl/left.sha1", "an older try's");
+        ASSERT_EQ(std::rename((target + ".dl").c_str(), path("moved").c_str()), 0);
+        ASSERT_EQ(::symlink(other.c_str(), (target + ".dl").c_str()), 0);
+        if (finished) {
+            part.moveToTarget();
+            EXPECT_EQ(readBinaryFile(target), "new content");
+            EXPECT_FALSE(pathExists(path("moved/left.sha1"))) << "the held folder kept an older part file";
+        } else {
+            part.discard();
+        }
+        EXPECT_EQ(readBinaryFile(other + "/notes.sha1"), "the user's own");
+        EXPECT_EQ(describeEntry(target + ".dl"), ownEntry("link", "0777"));
+        ASSERT_EQ(std::remove((target + ".dl").c_str()), 0);
+        QDir(QString::fromStdString(path("moved"))).removeRecursively();
+        std::remove(target.c_str());
+    }
 }
 
 TEST_F(PartFileTest, AReplacedTargetKeepsItsPermissionsAndANewOneGetsThoseOfAnyNewFile) {
@@ -233,6 +314,8 @@ TEST_F(PartFileTest, AReplacedTargetKeepsItsPermissionsAndANewOneGetsThoseOfAnyN
         mode_t umask;
         bool othersTarget;
         const char* expected;
+        // The target is the user's link to a file of the user's with the mode existing.
+        bool link = false;
     };
     const Row rows[] = {
         {"a private target", 0600, 022, false, "0600"},
@@ -240,6 +323,8 @@ TEST_F(PartFileTest, AReplacedTargetKeepsItsPermissionsAndANewOneGetsThoseOfAnyN
         {"a read-only target", 0444, 022, false, "0444"},
         {"a new target", -1, 022, false, "0644"},
         {"a new target under a strict umask", -1, 077, false, "0600"},
+        // The link is replaced by the file; the file it named stays as it was.
+        {"the user's link to a file of the user's", 0640, 022, false, "0640", true},
         // Another user's file there says nothing of how the user's download should be shared.
         {"another user's target that anyone may write", 0666, 022, true, "0644"},
     };
@@ -250,11 +335,16 @@ TEST_F(PartFileTest, AReplacedTargetKeepsItsPermissionsAndANewOneGetsThoseOfAnyN
         }
         SCOPED_TRACE(row.name);
         const std::string target = path("mode-" + std::to_string(++seed));
+        const std::string named = target + "-named";
         if (row.existing >= 0) {
-            writeBinaryFile(target, "older copy");
-            ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(row.existing)), 0);
+            const std::string file = row.link ? named : target;
+            writeBinaryFile(file, "older copy");
+            ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(row.existing)), 0);
             if (row.othersTarget) {
-                ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+                ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+            }
+            if (row.link) {
+                ASSERT_EQ(::symlink(named.c_str(), target.c_str()), 0);
             }
         }
         const mode_t before = ::umask(row.umask);
@@ -267,6 +357,10 @@ TEST_F(PartFileTest, AReplacedTargetKeepsItsPermissionsAndANewOneGetsThoseOfAnyN
         ::umask(before);
         EXPECT_EQ(readBinaryFile(target), "new content");
         EXPECT_EQ(describeEntry(target), ownEntry("file", row.expected));
+        if (row.link) {
+            EXPECT_EQ(readBinaryFile(named), "older copy");
+            EXPECT_EQ(describeEntry(named), ownEntry("file", row.expected));
+        }
     }
 }
 

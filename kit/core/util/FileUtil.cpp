@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QStringList>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -44,7 +45,10 @@ bool isDirectoryLocal(const std::string& localPath) {
 int createBeside(const std::string& target, std::string& created) {
     for (int attempt = 0; attempt < kCopyNameAttempts; ++attempt) {
         created = target + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Readable by its owner alone while it fills: a target that others may not read must not
+        // have its new bytes shown to them, and a descriptor opened meanwhile would outlive a
+        // later narrowing.
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -218,21 +222,36 @@ bool readFileInChunks(const std::string& path, const ChunkCallback& callback, vo
     return readFileInChunks(path, kDefaultBlockSize, callback, context);
 }
 
-bool removeFilesAndDir(const std::string& folder, const std::string& suffix) {
-    // QDir takes an empty path for the current folder, which is never the one meant.
-    if (folder.empty()) {
+bool removeFilesAndDir(int folder, const std::string& path, const std::string& suffix) {
+    // The listing takes a descriptor of its own over; the names are removed through the one held.
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (dir == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
         return false;
     }
-    QDir dir(QString::fromStdString(folder));
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const std::string utf8Name = name.toStdString();
-        const size_t dot = utf8Name.rfind('.');
-        if (dot != std::string::npos && utf8Name.compare(dot + 1, std::string::npos, suffix) == 0) {
-            dir.remove(name);
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const size_t dot = name.rfind('.');
+        struct stat info {};
+        if (dot != std::string::npos && name.compare(dot + 1, std::string::npos, suffix) == 0 &&
+            ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode)) {
+            ::unlinkat(folder, name.c_str(), 0);
         }
     }
-    return dir.rmdir(dir.absolutePath());
+    ::closedir(dir);
+    return removeFolderIfStill(folder, path);
+}
+
+bool removeFolderIfStill(int folder, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    return !path.empty() && ::fstat(folder, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           S_ISDIR(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+           ::rmdir(path.c_str()) == 0;
 }
 
 bool writeDescriptor(int fd, const char* data, size_t n) {
@@ -250,15 +269,35 @@ bool writeDescriptor(int fd, const char* data, size_t n) {
     return true;
 }
 
+mode_t newFileMode() {
+    // The umask cannot be read without setting it, which would race with other threads making
+    // files; the kernel shows it here. Where it does not, new files are the owner's alone.
+    mode_t umask = S_IRWXG | S_IRWXO;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                umask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8)) & 0777;
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~umask;
+}
+
 bool replaceWithCopy(int from, int64_t length, const std::string& target, int mode) {
     std::string copy;
     const int to = createBeside(target, copy);
     if (to < 0) {
         return false;
     }
-    // A full disk may only show when the written blocks reach it.
-    bool complete = copyRange(from, length, to) &&
-                    (mode < 0 || ::fchmod(to, static_cast<mode_t>(mode)) == 0) && ::fsync(to) == 0;
+    // A full disk may only show when the written blocks reach it. The copy is widened to its mode
+    // only then; a file system that keeps no modes leaves it as it shows it.
+    bool complete = copyRange(from, length, to) && ::fsync(to) == 0;
+    if (complete) {
+        ::fchmod(to, mode < 0 ? newFileMode() : static_cast<mode_t>(mode));
+    }
     complete = ::close(to) == 0 && complete;
     if (complete && std::rename(copy.c_str(), target.c_str()) == 0) {
         return true;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/types.h>
+
 // File functions over UTF-8 paths.
 namespace pellora {
 
@@ -54,15 +56,22 @@ bool readDescriptorInChunks(int fd, int blockSize, const ChunkCallback& callback
 
 // Writes all n bytes; false when the descriptor took fewer.
 bool writeDescriptor(int fd, const char* data, size_t n);
+// The permission bits of a new file the process makes with 0666: those the umask leaves.
+mode_t newFileMode();
 // Copies exactly the first length bytes of from (whatever its position) to a new file beside
-// target, with the permission bits mode (when not negative, else those of any new file), and
-// renames that over target: the target holds either what it held before or the whole copy, never
-// a copy cut short by a full disk. False, with no copy left behind, when it cannot.
+// target and renames that over target: the target holds either what it held before or the whole
+// copy, never a copy cut short by a full disk. The copy is readable by its owner alone until its
+// bytes are written and synced; it then gets the permission bits mode (when not negative, else
+// newFileMode()), as far as its file system keeps them. False, with no copy left behind, when it
+// cannot.
 bool replaceWithCopy(int from, int64_t length, const std::string& target, int mode);
 
-// Deletes every file of the folder whose suffix (text after the last '.') is exactly suffix, then
-// removes the folder: the result of that removal.
-bool removeFilesAndDir(const std::string& folder, const std::string& suffix);
+// Deletes every entry but a folder, reached through the open folder descriptor, whose suffix (text
+// after the last '.') is exactly suffix; then removes the folder by its name path, but only while
+// that name still stands for the folder held open: the result of that removal.
+bool removeFilesAndDir(int folder, const std::string& path, const std::string& suffix);
+// Removes the empty folder path while that name stands for the folder held open as folder.
+bool removeFolderIfStill(int folder, const std::string& path);
 
 // out := folder + name; no separator is added.
 bool joinPath(const std::string& folder, const std::string& name, std::string& out);

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -303,37 +305,77 @@ TEST_F(FileUtilTest, ReadFileInChunksWithoutCallbackThrows) {
     EXPECT_THROW(readFileInChunks(path("file"), ChunkCallback(), nullptr), std::bad_function_call);
 }
 
+// The folder open for reading as a folder; -1 when it cannot be.
+int openFolder(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 TEST_F(FileUtilTest, RemoveFilesAndDirDeletesMatchingFiles) {
     const std::string logs = path("logs");
     ASSERT_TRUE(makePath(logs));
     put(logs + "/2024-01-01.log", "a");
     put(logs + "/.hidden.log", "b");
-    EXPECT_TRUE(removeFilesAndDir(logs, "log"));
+    ASSERT_EQ(::symlink(path("elsewhere.log").c_str(), (logs + "/dangling.log").c_str()), 0);
+    int folder = openFolder(logs);
+    EXPECT_TRUE(removeFilesAndDir(folder, logs, "log"));
+    ::close(folder);
     EXPECT_FALSE(exists(logs));
 
     const std::string mixed = path("mixed");
-    ASSERT_TRUE(makePath(mixed));
-    const char* const kept[] = {"upper.LOG", "b.log.txt", "log", "c.txt", "dotlog"};
+    ASSERT_TRUE(makePath(mixed + "/sub.log"));
+    const char* const kept[] = {"upper.LOG", "b.log.txt", "log", "c.txt", "dotlog", "sub.log"};
     for (const char* name : kept) {
-        put(mixed + "/" + name, "x");
+        if (!exists(mixed + "/" + name)) {
+            put(mixed + "/" + name, "x");
+        }
     }
     put(mixed + "/d.log", "x");
-    EXPECT_FALSE(removeFilesAndDir(mixed, "log"));
+    folder = openFolder(mixed);
+    EXPECT_FALSE(removeFilesAndDir(folder, mixed, "log"));
+    ::close(folder);
     EXPECT_FALSE(exists(mixed + "/d.log"));
     for (const char* name : kept) {
         EXPECT_TRUE(exists(mixed + "/" + name)) << name;
     }
-
-    EXPECT_FALSE(removeFilesAndDir(path("missing"), "log"));
 }
 
-TEST_F(FileUtilTest, RemoveFilesAndDirNeverTakesTheCurrentFolderForAnEmptyPath) {
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-    put(path("keep.log"), "x");
-    EXPECT_FALSE(removeFilesAndDir("", "log"));
-    QDir::setCurrent(previous);
-    EXPECT_TRUE(exists(path("keep.log")));
+TEST_F(FileUtilTest, RemoveFilesAndDirReachesOnlyTheFolderHeldOpen) {
+    // The name is changed to stand for another folder of the user's once the folder is open: its
+    // files stay, and neither folder is removed by that name.
+    const std::string held = path("held");
+    const std::string other = path("other");
+    ASSERT_TRUE(makePath(held));
+    ASSERT_TRUE(makePath(other));
+    put(held + "/a.sha1", "part");
+    put(other + "/b.sha1", "the user's");
+    const int folder = openFolder(held);
+    ASSERT_EQ(std::rename(held.c_str(), path("moved").c_str()), 0);
+    ASSERT_EQ(::symlink(other.c_str(), held.c_str()), 0);
+    EXPECT_FALSE(removeFilesAndDir(folder, held, "sha1"));
+    EXPECT_FALSE(exists(path("moved/a.sha1")));
+    EXPECT_TRUE(exists(path("moved")));
+    EXPECT_EQ(get(other + "/b.sha1"), "the user's");
+
+    ASSERT_EQ(std::remove(held.c_str()), 0);
+    ASSERT_EQ(std::rename(other.c_str(), held.c_str()), 0);
+    EXPECT_FALSE(removeFolderIfStill(folder, held));
+    EXPECT_FALSE(removeFolderIfStill(folder, ""));
+    EXPECT_TRUE(exists(held + "/b.sha1"));
+    EXPECT_TRUE(removeFolderIfStill(folder, path("moved")));
+    ::close(folder);
+}
+
+TEST_F(FileUtilTest, ANewFileModeIsWhatTheUmaskLeaves) {
+    const struct {
+        mode_t umask;
+        mode_t expected;
+    } rows[] = {{022, 0644}, {077, 0600}, {002, 0664}, {0, 0666}, {0277, 0400}};
+    for (const auto& row : rows) {
+        const mode_t before = ::umask(row.umask);
+        const mode_t mode = newFileMode();
+        ::umask(before);
+        EXPECT_EQ(mode, row.expected) << std::oct << row.umask;
+    }
 }
 
 TEST(FileUtilPathTest, JoinPathConcatenates) {

@@ -156,6 +156,9 @@ TEST_F(HostileStoreTest, ABodyOfAnotherLengthThanItsAnswerAnnouncedReplacesNothi
         {"half of what it announced", kWholeBody / 2, kWholeBody, half, half, false},
         {"nothing of what it announced", 0, kWholeBody, none, none, false},
         {"the whole body where it announced none", kWholeBody, 0, "", "", false},
+        // The byte past the announced length is refused as it comes, which ends the exchange: how
+        // many more would have come is never read.
+        {"one byte more than it announced", kWholeBody + 1, kWholeBody, "", "", false},
         {"no body and no length", 0, -1, " The answer announced no length.",
          " A block of 65000 bytes came with 0", false},
         {"exactly what it announced", kWholeBody, kWholeBody, "", "", true},
