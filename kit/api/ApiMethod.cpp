@@ -323,7 +323,7 @@ void ApiMethod::sendSync(JsonQtDocument& answer, Addresses addresses) {
 }
 
 void ApiMethod::throwUnreadable(const JsonQtValue& answer) {
-    throw NimbJsonException(jsonToString(answer), 0);
+    throw NimbJsonException(unreadableAnswerText(answer), 0);
 }
 
 }  // namespace pellora

@@ -206,7 +206,7 @@ public:
     // Sends on the calling thread; answer holds the checked answer. Throws the request's failure.
     void sendSync(JsonQtDocument& answer, Addresses addresses = Addresses::kHost);
     // Sends on the calling thread and reads the answer with parser. Whatever the parser throws
-    // leaves as NimbJsonException (code 0) carrying the answer's compact JSON, so that a caller
+    // leaves as NimbJsonException (code 0) carrying unreadableAnswerText(answer), so that a caller
     // sees only the kit's exceptions.
     template <typename T, typename Parser>
     T sendSyncParsed(Parser parser, Addresses addresses = Addresses::kHost) {

@@ -66,7 +66,14 @@ public:
         post.method = request->getMethodName();
         post.body = request->getTransfer().getBodyData();
         remember(std::move(post), nullptr);
-        answer.parse("{}");
+        std::lock_guard<std::mutex> guard(lock_);
+        answer.parse(heldAnswer_);
+    }
+
+    // What a held synchronous send is answered with; "{}" unless told.
+    void setHeldAnswer(const std::string& json) {
+        std::lock_guard<std::mutex> guard(lock_);
+        heldAnswer_ = json;
     }
 
     std::vector<Post> posts() const {
@@ -101,6 +108,7 @@ private:
     mutable std::mutex lock_;
     std::vector<Post> posts_;
     std::vector<std::unique_ptr<ApiSignRequest::Listener>> listeners_;
+    std::string heldAnswer_ = "{}";
 };
 
 }  // namespace pellora::test

@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "core/crypto/Hex.h"
 #include "core/transport/Request.h"
@@ -14,6 +16,104 @@ namespace pellora {
 namespace {
 
 constexpr char kMask = '#';
+
+bool isAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// What JSON writes after a backslash for c ("\/"), or '\0' where it has no such escape.
+char jsonShortEscape(char c) {
+    switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+            return c;
+        case '\b':
+            return 'b';
+        case '\f':
+            return 'f';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        default:
+            return '\0';
+    }
+}
+
+// text holds, at `at`, `digits` hex digits (either case) whose value is byte.
+bool holdsHexOf(const std::string& text, size_t at, size_t digits, unsigned char byte) {
+    if (at + digits > text.size()) {
+        return false;
+    }
+    const char* first = text.data() + at;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(first, first + digits, value, 16);
+    return error == std::errc() && end == first + digits && value == byte;
+}
+
+// Calls found(length) for each way in which c stands at text[at]: as itself, and, unless c is an
+// ASCII letter or digit, as JSON's two-letter escape, as "\u00XX" and as "%XX".
+template <typename Found>
+void forEachSpelling(char c, const std::string& text, size_t at, const Found& found) {
+    if (at >= text.size()) {
+        return;
+    }
+    if (text[at] == c) {
+        found(1);
+    }
+    if (isAsciiLetterOrDigit(c)) {
+        return;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (text[at] == '%' && holdsHexOf(text, at + 1, 2, byte)) {
+        found(3);
+    }
+    if (text[at] != '\\' || at + 1 >= text.size()) {
+        return;
+    }
+    const char escape = jsonShortEscape(c);
+    if (escape != '\0' && text[at + 1] == escape) {
+        found(2);
+    }
+    // JSON escapes characters, not bytes: a byte of a longer UTF-8 character has no "\u00XX".
+    if (byte < 0x80 && text[at + 1] == 'u' && holdsHexOf(text, at + 2, 4, byte)) {
+        found(6);
+    }
+}
+
+// The length of form with every character in its longest spelling.
+size_t longestSpelling(const std::string& form) {
+    size_t length = 0;
+    for (const char c : form) {
+        length += isAsciiLetterOrDigit(c) ? 1 : static_cast<unsigned char>(c) < 0x80 ? 6 : 3;
+    }
+    return length;
+}
+
+// Where the longest spelling of form that begins at text[at] ends, or npos. Each character may be
+// spelled its own way, and '%' or '\\' in two ways at one place, so every end reachable after each
+// character is followed; after k characters they lie between k and 6k past `at`, so whatever the
+// text there are never more than 5k + 1 of them.
+size_t spelledEnd(const std::string& form, const std::string& text, size_t at, std::vector<size_t>& ends,
+                  std::vector<size_t>& next) {
+    ends.assign(1, at);
+    for (const char c : form) {
+        next.clear();
+        for (const size_t end : ends) {
+            forEachSpelling(c, text, end, [&next, end](size_t length) { next.push_back(end + length); });
+        }
+        if (next.empty()) {
+            return std::string::npos;
+        }
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        ends.swap(next);
+    }
+    return ends.back();
+}
 
 // "%XX" becomes its byte; anything else stays as it is.
 std::string percentDecoded(const std::string& text) {
@@ -117,7 +217,7 @@ void SentCredentials::addForm(const std::string& form) {
         return;
     }
     forms_.push_back(form);
-    longest_ = std::max(longest_, form.size());
+    longest_ = std::max(longest_, longestSpelling(form));
 }
 
 void SentCredentials::maskIn(std::string& text) const {
@@ -126,10 +226,23 @@ void SentCredentials::maskIn(std::string& text) const {
     }
     // Found in the text as it came, so that masking one occurrence hides no part of another.
     const std::string original = text;
+    std::vector<size_t> ends;
+    std::vector<size_t> next;
     for (const std::string& form : forms_) {
-        for (size_t at = original.find(form); at != std::string::npos; at = original.find(form, at + 1)) {
-            std::fill(text.begin() + static_cast<std::ptrdiff_t>(at),
-                      text.begin() + static_cast<std::ptrdiff_t>(at + form.size()), kMask);
+        // A spelling begins with the form's first character or, where that has others, with '\\' or
+        // '%'. A letter or digit is looked for alone: find() of one character is much the faster.
+        const char first = form.front();
+        const char starts[] = {first, '\\', '%'};
+        const bool alone = isAsciiLetterOrDigit(first);
+        const auto nextStart = [&](size_t from) {
+            return alone ? original.find(first, from) : original.find_first_of(starts, from, sizeof starts);
+        };
+        for (size_t at = nextStart(0); at != std::string::npos; at = nextStart(at + 1)) {
+            const size_t end = spelledEnd(form, original, at, ends, next);
+            if (end != std::string::npos) {
+                std::fill(text.begin() + static_cast<std::ptrdiff_t>(at),
+                          text.begin() + static_cast<std::ptrdiff_t>(end), kMask);
+            }
         }
     }
 }

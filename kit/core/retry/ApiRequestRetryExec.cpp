@@ -23,10 +23,14 @@ void ApiRequestRetryExec::doExecute(HttpResponse& out, Request& request, JsonQtD
         checkResponse(response, json);
         out = std::move(response);
     } catch (NimbException& error) {
-        // A store's error answer may echo what was signed; the caller sees what the log shows.
+        // A store's error answer may echo what was signed, and a service's answer that does not parse
+        // is handed on as its text, a session's secrets included: the caller sees what the log shows
+        // (a long text cut before it is masked, so that masking costs no more than its head).
         if (request.getInfo().secretQuery) {
             const SentCredentials sent = SentCredentials::of(request);
             error.maskTexts([&sent](const std::string& text) { return shownStoreAnswer(text, sent); });
+        } else {
+            error.maskTexts(loggedText);
         }
         throw;
     }

@@ -506,7 +506,10 @@ TEST_F(V1RequestFormsTest, TextResultsFailOnlyWhereTheTextIsThePoint) {
             JsonQtDocument document;
             ASSERT_TRUE(document.parse(a.answer));
             listener->onSuccessed(document.root());
-            const std::string expected = a.filled ? "ok v 1" : t.required ? "failed 200  " + a.answer : "ok ";
+            // The failure shows the answer as the log does: a session id masked, a null one too.
+            const std::string shown =
+                member == "jov_sid" && a.answer == R"({"jov_sid":null})" ? R"({"jov_sid":####})" : a.answer;
+            const std::string expected = a.filled ? "ok v 1" : t.required ? "failed 200  " + shown : "ok ";
             EXPECT_EQ(callback->got, expected) << a.answer;
         }
     }

@@ -407,6 +407,14 @@ TEST_F(ApiMethodTest, SynchronousReadsThatFailLeaveAsKitExceptions) {
     }
     EXPECT_THROW(api_.call(nullptr, SignReqBuilder::kGet).path("/api/sync").sendSyncRecord<FileInfo>(),
                  NimbJsonException);
+    // The answer's text keeps the secrets masked by name, as the log shows it.
+    api_.setHeldAnswer(R"({"jov_sid":"Jov-sid-0042","secretkey":"sk-Dovi-9","userid":"10001"})");
+    try {
+        send(throwing[0]);
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const NimbJsonException& e) {
+        EXPECT_STREQ(e.what(), R"({"jov_sid":"############","secretkey":"#########","userid":"10001"})");
+    }
 }
 
 TEST(DoviBaseApiTest, JoinListSeparatesInOrder) {

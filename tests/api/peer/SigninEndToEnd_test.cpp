@@ -261,6 +261,42 @@ TEST_F(SigninEndToEnd, WrongPasswordReachesOnFailedWithTheServicesResult) {
     EXPECT_EQ(accounts_->refusedSignins(), refused_ + 1);
 }
 
+// A sign-in answer that does not parse reaches the host as the text it is; the session's id and
+// secret in it are masked by name as in the log, and the rest stays readable.
+TEST_F(SigninEndToEnd, AnUnreadableSigninAnswerReachesOnFailedWithoutTheSessionsSecrets) {
+    const std::string sessionId = "Jov-sid-e2e-7f3a9c41d2";
+    const std::string secretKey = "Dovi-secret-e2e-42b8d1c6e9";
+    const std::string record = R"({"result":"ok","jov_sid":")" + sessionId +
+                               R"(","userid":"10001","accessid":)" + R"("AK-e2e-0042","secretkey":")" +
+                               secretKey + R"(","loginmode":"password"})";
+    const struct {
+        const char* name;
+        std::string body;
+        const char* readable;  // what of the answer the host still reads
+    } rows[] = {
+        {"cut short after the secret", record.substr(0, record.find("\"loginmode\"") + 6),
+         R"("userid":"10001")"},
+        {"cut short inside the secret", record.substr(0, record.find(secretKey) + 12), R"("userid":"10001")"},
+        {"followed by junk", record + "\n<!-- served by gateway TQ7 -->", "served by gateway TQ7"},
+        {"inside an HTML page", "<html><body><pre>" + record + "</pre></body></html>", "<html><body><pre>"},
+        // A gateway's page of megabytes: the host is handed its head, which costs little to mask.
+        {"at the head of a long page", "<pre>" + record + std::string(4 * 1024 * 1024, '.'), "<pre>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        service_->queueFault("POST", "/api/signin", StandInFault::answerWith(200, row.body));
+        const auto outcome = signin(kPassword);
+        ASSERT_EQ(outcome->calls, 1);
+        EXPECT_EQ(outcome->code, 200) << outcome->message;
+        EXPECT_EQ(outcome->sessionId, "");
+        EXPECT_EQ(outcome->message.find(sessionId), std::string::npos) << outcome->message;
+        EXPECT_EQ(outcome->message.find(secretKey.substr(0, 12)), std::string::npos) << outcome->message;
+        EXPECT_NE(outcome->message.find(row.readable), std::string::npos) << outcome->message;
+        EXPECT_NE(outcome->message.find("\"jov_sid\":\"#"), std::string::npos) << outcome->message;
+        EXPECT_LT(outcome->message.size(), 80u * 1024) << "more than the log's 64 KiB of the answer";
+    }
+}
+
 TEST_F(SigninEndToEnd, CallbackReleasedBeforeTheAnswerHearsNothing) {
     // The answer is held until the callback is gone, however long the test takes to let it go.
     service_->queueFault("POST", "/api/signin", StandInFault::stallFor(std::chrono::minutes(5)));
@@ -268,7 +304,12 @@ TEST_F(SigninEndToEnd, CallbackReleasedBeforeTheAnswerHearsNothing) {
     {
         auto callback = std::make_shared<SessionCallback>(released);
         account_->getLoginApi()->signin(kAccount, kPassword, callback);
-        ASSERT_TRUE(service_->waitForRequests(1));
+        // The sign-in itself, not a usage event a test before sent late: only a stall under way ends.
+        ASSERT_TRUE(waitFor([] {
+            const std::vector<RecordedRequest> requests = service_->requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const RecordedRequest& r) { return r.path() == "/api/signin"; });
+        }));
     }
     service_->endStalls();
     // The one general thread runs this sign-in only after the first has ended.

@@ -97,6 +97,37 @@ TEST(LoggedAnswers, AStoresAnswerIsCutToItsLimitWithNoPartOfACredentialShown) {
               std::string(kStoreAnswerBytes, 'z') + cutNote(kStoreAnswerBytes, huge.size()));
 }
 
+// An echo that spells a credential's other characters as escapes is longer than the credential,
+// even than its hex bytes: the look past the cut covers the longest spelling.
+TEST(LoggedAnswers, AStoresAnswerCutInsideAnEscapedCredentialShowsNoPartOfIt) {
+    const std::string token = "TQ7/+/+/+/+/+/Jov+/=";
+    const SentCredentials sent("https://b.s3.example.test/k", {"x-amz-security-token:" + token});
+    const std::string escaped =
+        R"(TQ7\u002F\u002B\u002F\u002B\u002F\u002B\u002F\u002B\u002F\u002B\u002FJov\u002B\u002F\u003D)";
+    const std::string mixed = R"(TQ7\/%2B\/%2b\u002f+\/%2B\/\u002b/Jov%2B\/%3D)";
+    const size_t whole = kStoreAnswerBytes + 4096;
+    const struct {
+        const char* name;
+        const std::string& echo;
+        size_t shownBytes;  // of the echo, before the cut
+    } rows[] = {
+        {"every one as \\u00XX, the cut after its first byte", escaped, 1},
+        {"every one as \\u00XX, the cut in its middle", escaped, 40},
+        {"every one as \\u00XX, the cut before its last byte", escaped, escaped.size() - 1},
+        {"each its own way, the cut after its first byte", mixed, 1},
+        {"each its own way, the cut inside an escape", mixed, 5},
+    };
+    for (const auto& row : rows) {
+        std::string answer(kStoreAnswerBytes - row.shownBytes, 'x');
+        answer += row.echo;
+        answer.append(whole - answer.size(), 'y');
+        EXPECT_EQ(shownStoreAnswer(answer, sent), std::string(kStoreAnswerBytes - row.shownBytes, 'x') +
+                                                      std::string(row.shownBytes, '#') +
+                                                      cutNote(kStoreAnswerBytes, whole))
+            << row.name;
+    }
+}
+
 ReqResDumper::Exchange failedWithAnswer(const std::string& body) {
     const QDateTime start(QDate(2024, 3, 5), QTime(9, 7, 3, 45));
     ReqResDumper::Exchange e;

@@ -74,6 +74,33 @@ TEST(ApiTaskResult, AnswerThatDoesNotParseReachesOnFailedWithItsJson) {
     EXPECT_EQ(host->failures.at(0), Failure(200, "", "{}"));
 }
 
+// The answer that holds no record is handed on as its JSON; the secrets a record would have carried
+// in it (a session's, an upload's) are masked by name as in the log.
+TEST(ApiTaskResult, AnAnswerHandedOnInAFailureHasItsSecretsMasked) {
+    const struct {
+        const char* name;
+        const char* answer;
+        bool hostThrows;
+        const char* message;
+    } rows[] = {
+        {"a session without the record's id",
+         R"({"jov_sid":"Jov-sid-0042","secretkey":"sk-Dovi-9","userid":"10001"})", false,
+         R"({"jov_sid":"############","secretkey":"#########","userid":"10001"})"},
+        {"an upload's token, nested", R"({"store":{"sessiontoken":"FQoGZXIv","uptoken":"TQ7 ak:c2ln"}})",
+         false, R"({"store":{"sessiontoken":"########","uptoken":"###########"}})"},
+        {"a host that throws from onSuccessed", R"({"id":"x","secretkey":"sk-Dovi-9"})", true,
+         R"({"id":"x","secretkey":"#########"})"},
+    };
+    for (const auto& row : rows) {
+        auto host = std::make_shared<RecordingCallback<Record>>();
+        host->throwOnSuccess = row.hostThrows;
+        ApiTaskResultFromJson<Record> adapter(host);
+        adapter.onSuccessed(Answer(row.answer).root());
+        ASSERT_EQ(host->failures.size(), 1u) << row.name;
+        EXPECT_EQ(host->failures[0], Failure(200, "", row.message)) << row.name;
+    }
+}
+
 TEST(ApiTaskResult, HostOnSuccessedThatThrowsGetsOnFailedOnTheSameObject) {
     auto host = std::make_shared<RecordingCallback<Record>>();
     host->throwOnSuccess = true;
@@ -162,7 +189,8 @@ TEST(ApiTaskResult, FieldParsersTakeTheirValueFromTheAnswer) {
     strict.onSuccessed(Answer(R"({"token":7})").root());
     EXPECT_EQ(text->values, std::vector<std::string>{"t-1"});
     ASSERT_EQ(text->failures.size(), 1u);
-    EXPECT_EQ(text->failures[0], Failure(200, "", R"({"token":7})"));
+    // Handed on as the log shows it: a token's value masked, whatever its kind.
+    EXPECT_EQ(text->failures[0], Failure(200, "", R"({"token":#})"));
 
     auto number = std::make_shared<RecordingCallback<long long>>();
     ApiTaskJsonResult<long long, JsonResultDefValParser<long long>> lenient(

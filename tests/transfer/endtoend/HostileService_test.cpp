@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -292,17 +294,59 @@ std::string joined(const Carried& carried, const std::string& separator) {
     return text;
 }
 
-// Where text shows a credential, as sent or as hex bytes, or eight characters of one in a row; ""
-// where it shows none.
+bool isLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The value with each character that is no letter or digit written by spell.
+std::string spelled(const std::string& value, const std::function<std::string(unsigned char)>& spell) {
+    std::string out;
+    for (const char c : value) {
+        out += isLetterOrDigit(c) ? std::string(1, c) : spell(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+std::string hexByte(const char* prefix, unsigned char c, bool upper) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, upper ? "%s%02X" : "%s%02x", prefix, c);
+    return digits;
+}
+
+// As a JSON encoder that escapes '/' writes it inside a string.
+std::string jsonSlashed(const std::string& value) {
+    return spelled(value, [](unsigned char c) {
+        return std::strchr("/\\\"", c) != nullptr ? std::string("\\") + static_cast<char>(c)
+                                                  : std::string(1, static_cast<char>(c));
+    });
+}
+
+// Every character that is no letter or digit as "\u00XX" (or "\u00xx").
+std::string unicodeEscaped(const std::string& value, bool upper) {
+    return spelled(value, [upper](unsigned char c) { return hexByte("\\u00", c, upper); });
+}
+
+// Every character that is no letter or digit as "%XX" (or "%xx").
+std::string percentEncoded(const std::string& value, bool upper) {
+    return spelled(value, [upper](unsigned char c) { return hexByte("%", c, upper); });
+}
+
+// Where text shows a credential, as sent or as hex bytes, or eight characters in a row of one,
+// as sent or with its characters that are no letters or digits escaped as JSON or URLs write them;
+// "" where it shows none.
 std::string shownCredential(const std::string& text, const std::vector<std::string>& credentials) {
     for (const std::string& credential : credentials) {
         if (text.find(spacedHexOf(credential)) != std::string::npos) {
             return credential + " as hex bytes";
         }
-        const size_t piece = std::min<size_t>(credential.size(), 8);
-        for (size_t i = 0; i + piece <= credential.size(); ++i) {
-            if (text.find(credential.substr(i, piece)) != std::string::npos) {
-                return credential.substr(i, piece) + " of " + credential;
+        for (const std::string& form : {credential, jsonSlashed(credential), unicodeEscaped(credential, true),
+                                        unicodeEscaped(credential, false), percentEncoded(credential, true),
+                                        percentEncoded(credential, false)}) {
+            const size_t piece = std::min<size_t>(form.size(), 8);
+            for (size_t i = 0; i + piece <= form.size(); ++i) {
+                if (text.find(form.substr(i, piece)) != std::string::npos) {
+                    return form.substr(i, piece) + " of " + form;
+                }
             }
         }
     }
@@ -321,9 +365,12 @@ class EchoingStoreEndToEnd : public FileTransferEndToEnd {
 protected:
     static constexpr char kKeyId[] = "AKPELLORAECHO0042";
     static constexpr char kSessionToken[] = "FQoGZXIvYXdzEJr/echo+token/wEaDGVjaG8=";
-    static constexpr char kTq7Authorization[] = "TQ7 tq7-echo-access:c2lnbmF0dXJlLW9mLXRoZS1wdXQ=";
-    static constexpr char kTq7SignedQuery[] = "Expires=1700000000&Signature=c2lnbmVkLXF1ZXJ5%2Bx";
-    static constexpr char kQiNiuToken[] = "qn-echo-upload-token:c2lnbmVk:eyJzY29wZSI6InBlbGxvcmEifQ==";
+    // No eight letters or digits in a row: only an echo that hides every spelling of the other
+    // characters passes.
+    static constexpr char kTq7Authorization[] = "TQ7 tq7-echo-access:c2ln/bmF0+dXJl/LW9m+dGhl/cHV0=";
+    static constexpr char kTq7SignedQuery[] = "Expires=1700000000&Signature=c2ln%2FbmVk%2BLXF1%2FZXJ5%2Bx";
+    static constexpr char kQiNiuToken[] =
+        "qn-echo-upload-token:c2ln/bmVk+:eyJz/Y29w+ZSI6/InBl+bGxv/cmEi+fQ==";
 
     static void SetUpTestSuite() {
         startSuite([] {
@@ -396,6 +443,36 @@ StandInAnswer refusal(const std::string& body, const std::string& contentType) {
     return StandInAnswer::text(403, body, contentType);
 }
 
+// The block of the log whose task wrote text.
+std::string taskBlockWith(const std::string& log, const std::string& text) {
+    const size_t at = log.find(text);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t found = log.rfind("-->task [", at);
+    const size_t begin = found == std::string::npos ? 0 : found;
+    const size_t end = log.find("<--task [", at);
+    return log.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+using Spelling = std::function<std::string(const std::string&)>;
+
+// A JSON refusal whose message repeats what was carried, each value in every spelling given, and
+// lists the values once more.
+StandInAnswer jsonEcho(const Carried& carried, const std::vector<Spelling>& spellings) {
+    std::string message;
+    std::string list;
+    for (const auto& [name, value] : carried) {
+        for (const Spelling& spell : spellings) {
+            message += " " + spell(value);
+            list += std::string(list.empty() ? "" : ",") + "\"" + spell(value) + "\"";
+        }
+    }
+    return refusal(
+        "{\"error\":\"AccessDenied\",\"message\":\"refused" + message + "\",\"echoed\":[" + list + "]}",
+        "application/json");
+}
+
 TEST_F(EchoingStoreEndToEnd, NoCredentialAnUploadSentReachesTheHostOrTheLogWhateverFormTheRefusalHas) {
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     const EchoRow rows[] = {
@@ -442,16 +519,52 @@ TEST_F(EchoingStoreEndToEnd, NoCredentialAnUploadSentReachesTheHostOrTheLogWhate
                  xml + "<Error><Code>" + joined(c, " ") + "</Code><Message>refused</Message></Error>",
                  "application/xml");
          }},
+        // Under names that tell nothing, so that only the values can give them away.
+        {"JSON whose encoder escapes '/'", [](const Carried& c) { return jsonEcho(c, {jsonSlashed}); }},
+        {"JSON whose encoder escapes every other character, in upper and in lower case",
+         [](const Carried& c) {
+             return jsonEcho(c, {[](const std::string& value) { return unicodeEscaped(value, true); },
+                                 [](const std::string& value) { return unicodeEscaped(value, false); }});
+         }},
+        {"JSON that escapes one character and leaves the next",
+         [](const Carried& c) {
+             return jsonEcho(c, {[](const std::string& value) {
+                                 bool escape = false;
+                                 return spelled(value, [&escape](unsigned char ch) {
+                                     escape = !escape;
+                                     return escape ? hexByte("\\u00", ch, false)
+                                                   : jsonSlashed(std::string(1, ch));
+                                 });
+                             }});
+         }},
+        {"text that percent-encodes them, in upper and in lower case",
+         [](const Carried& c) {
+             std::string text = "refused:";
+             for (const auto& [name, value] : c) {
+                 text += " " + name + "=" + percentEncoded(value, true) + " " + percentEncoded(value, false);
+             }
+             return refusal(text, "text/plain");
+         }},
         {"a long answer cut inside one of them",
          [](const Carried& c) {
              return refusal(
                  std::string(kStoreAnswerBytes - 9, 'x') + joined(c, " ") + std::string(4 << 20, 'y'),
                  "text/plain");
          }},
+        // Last first: the cut ends a token, a signature or a query value, not the key id.
+        {"a long answer cut inside one of them, percent-encoded in lower case",
+         [](const Carried& c) {
+             return refusal(std::string(kStoreAnswerBytes - 9, 'x') +
+                                percentEncoded(joined(Carried(c.rbegin(), c.rend()), " "), false) +
+                                std::string(4 << 20, 'y'),
+                            "text/plain");
+         }},
     };
     const std::string bytes = fileContent(10 * kKiB, 75);
     std::vector<std::string> sources;
     std::vector<std::string> sent;
+    // Each upload's row and what it sent, to look for in its own block of the log.
+    std::vector<std::pair<std::string, std::vector<std::string>>> uploads;
     for (const char* store : {"s3", "tq7", "qn"}) {
         files_->setStores(echoingStores(store));
         for (const EchoRow& row : rows) {
@@ -467,6 +580,7 @@ TEST_F(EchoingStoreEndToEnd, NoCredentialAnUploadSentReachesTheHostOrTheLogWhate
             const std::vector<std::string> credentials = receivedCredentials();
             ASSERT_FALSE(credentials.empty()) << "the store heard nothing: " << outcome;
             sent.insert(sent.end(), credentials.begin(), credentials.end());
+            uploads.emplace_back(std::string(store) + ": " + row.name, credentials);
             EXPECT_EQ(outcome.rfind("failed 403 ", 0), 0u) << outcome.substr(0, 2000);
             EXPECT_EQ(shownCredential(outcome, credentials), "") << outcome.substr(0, 2000);
             // However long the answer, the host is handed its head.
@@ -487,6 +601,12 @@ TEST_F(EchoingStoreEndToEnd, NoCredentialAnUploadSentReachesTheHostOrTheLogWhate
     const std::string log = dayLog();
     EXPECT_NE(log.find("SignatureDoesNotMatch"), std::string::npos);
     EXPECT_EQ(shownCredential(log, sent), "");
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        const std::string block = taskBlockWith(log, "[" + sources[i] + "]");
+        EXPECT_NE(block.find("res_body:-{"), std::string::npos) << uploads[i].first << "\n"
+                                                                << block.substr(0, 2000);
+        EXPECT_EQ(shownCredential(block, uploads[i].second), "") << uploads[i].first;
+    }
 }
 
 }  // namespace

@@ -734,7 +734,7 @@ TEST_F(AccountRequestShapeTest, AnswersReachTheCallerAsTheirReadingSays) {
         {"no upload token", upToken, "GET", "/api/user/u/avatar/uptoken", 200, R"({"uptoken":null})",
          "text="},
         {"upload credentials incomplete", s3, "GET", "/api/user/u/avatar/uptoken", 200,
-         R"({"uptoken":{"accesskey":"ak"}})", R"(failed 200  {"uptoken":{"accesskey":"ak"}})"},
+         R"({"uptoken":{"accesskey":"ak"}})", R"(failed 200  {"uptoken":{"accesskey":"##"}})"},
         {"service error", companyName, "GET", "/api/company/1", 404,
          R"({"result":"NoSuchCompany","msg":"gone"})", "failed 404 NoSuchCompany gone"},
     };
