@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,24 +227,47 @@ void replaceOnAFullFileSystem(const std::string& root, Findings& findings) {
     findings.expect(readBinaryFile(target) == content, "with room again the target lacks the new content");
 }
 
-// The copy takes the bytes of the part file that was checked and counted: a name changed meanwhile
-// (to a link to an endless device here) is not looked up again.
-void copyTheCheckedPartFile(const std::string& root, Findings& findings) {
-    const std::string target = targetAcrossFileSystems(root, "swapped");
+// The copy takes the bytes of the part file that was checked and counted, whatever happens to the
+// part file after they were counted (meddle): the name is not looked up again and the length is
+// the counted one, not the file's.
+void copyWhatWasCounted(const std::string& root, const std::string& name, const std::string& when,
+                        const std::function<bool(const std::string& part)>& meddle, Findings& findings) {
+    const std::string target = targetAcrossFileSystems(root, name);
     const std::string content = fileContent(256 * kKiB, 34);
     try {
         PartFile part(target, "a.sha1");
         part.restart();
         part.append(content.data(), content.size());
-        const std::string name = target + ".dl/a.sha1";
-        findings.expect(std::remove(name.c_str()) == 0 && ::symlink("/dev/zero", name.c_str()) == 0,
-                        "the part file's name could not be changed");
+        findings.expect(meddle(target + ".dl/a.sha1"), "the part file could not be meddled with " + when);
         part.moveToTarget();
     } catch (const NimbException& error) {
-        findings.expect(false, std::string("with the name changed the move failed: ") + error.what());
+        findings.expect(false, "with " + when + " the move failed: " + error.what());
     }
-    findings.expect(readBinaryFile(target) == content, "the copy did not take the checked part file's bytes");
-    expectNothingBeside(target, "with the name changed", findings);
+    findings.expect(readBinaryFile(target) == content, "with " + when + " the copy holds " +
+                                                           std::to_string(readBinaryFile(target).size()) +
+                                                           " bytes, not the counted ones");
+    expectNothingBeside(target, "with " + when, findings);
+}
+
+void copyWhatWasCountedWhateverHappensToThePartFile(const std::string& root, Findings& findings) {
+    // (A link to an endless device, which a copy by name would read until the disk is full.)
+    copyWhatWasCounted(
+        root, "swapped", "the name changed",
+        [](const std::string& part) {
+            return std::remove(part.c_str()) == 0 && ::symlink("/dev/zero", part.c_str()) == 0;
+        },
+        findings);
+    copyWhatWasCounted(
+        root, "counted", "bytes written after the count",
+        [](const std::string& part) {
+            const int late = ::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            const bool written = late >= 0 && ::write(late, "written later", 13) == 13;
+            if (late >= 0) {
+                ::close(late);
+            }
+            return written;
+        },
+        findings);
 }
 
 // A link to an endless device planted as the part file is never opened, so no copy of it is begun.
@@ -298,30 +322,6 @@ void keepTheCopyPrivateUntilItIsComplete(const std::string& root, Findings& find
                     "the copied target did not keep its permissions: " + describeEntry(target));
 }
 
-// Bytes that reach the part file after it was counted are not the download's: the copy takes the
-// counted length, not the file's.
-void copyOnlyTheCountedBytes(const std::string& root, Findings& findings) {
-    const std::string target = targetAcrossFileSystems(root, "counted");
-    const std::string content = fileContent(200 * kKiB, 37);
-    try {
-        PartFile part(target, "a.sha1");
-        part.restart();
-        part.append(content.data(), content.size());
-        const int late = ::open((target + ".dl/a.sha1").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        findings.expect(late >= 0 && ::write(late, "written later", 13) == 13,
-                        "the part file could not be written to");
-        if (late >= 0) {
-            ::close(late);
-        }
-        part.moveToTarget();
-    } catch (const NimbException& error) {
-        findings.expect(false, std::string("with bytes written later the move failed: ") + error.what());
-    }
-    findings.expect(readBinaryFile(target) == content, "the copy did not hold exactly the counted bytes: " +
-                                                           std::to_string(readBinaryFile(target).size()) +
-                                                           " bytes");
-}
-
 // A copy that cannot be synced to the disk may be incomplete there: it replaces nothing and is not
 // left behind, and the part file stays for another try, which opens it for writing whatever the
 // target's permissions.
@@ -355,10 +355,9 @@ void keepTheTargetWhenTheCopyCannotBeSynced(const std::string& root, Findings& f
     Findings findings;
     replaceFromAnotherFileSystem(root, findings);
     replaceOnAFullFileSystem(root, findings);
-    copyTheCheckedPartFile(root, findings);
+    copyWhatWasCountedWhateverHappensToThePartFile(root, findings);
     refuseAPlantedDeviceLink(root, findings);
     keepTheCopyPrivateUntilItIsComplete(root, findings);
-    copyOnlyTheCountedBytes(root, findings);
     keepTheTargetWhenTheCopyCannotBeSynced(root, findings);
     std::fputs(findings.text().c_str(), stderr);
     std::exit(findings.empty() ? 0 : 1);
