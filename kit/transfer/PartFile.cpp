@@ -62,6 +62,7 @@ std::string octal(mode_t mode) {
 PartFile::PartFile(const std::string& target, const std::string& name)
     : target_(target),
       folder_(target + ".dl"),
+      localFolder_(LocalPath(folder_).getLocal8Bit()),
       name_(name),
       path_(folder_ + "/" + name),
       hash_(std::make_unique<BackgroundSha1>()) {
@@ -78,20 +79,19 @@ PartFile::~PartFile() {
 }
 
 void PartFile::openOwnFolder() {
-    const std::string local = LocalPath(folder_).getLocal8Bit();
     const size_t slash = target_.rfind('/');
     const bool parentMade = slash == std::string::npos || slash == 0 || makePath(target_.substr(0, slash));
     // Made readable by its owner only, so nothing can be put in it meanwhile.
-    if (!parentMade || (::mkdir(local.c_str(), kOwnerOnly) != 0 && errno != EEXIST)) {
+    if (!parentMade || (::mkdir(localFolder_.c_str(), kOwnerOnly) != 0 && errno != EEXIST)) {
         throw NimbException("cannot create the download folder " + folder_);
     }
     // The descriptor is what is checked and used from now on: the name may be changed meanwhile.
-    folderFd_ = ::open(local.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    folderFd_ = ::open(localFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
     std::string why;
     if (folderFd_ < 0) {
         struct stat named {};
-        if (::lstat(local.c_str(), &named) != 0 || !S_ISLNK(named.st_mode)) {
+        if (::lstat(localFolder_.c_str(), &named) != 0 || !S_ISLNK(named.st_mode)) {
             throw NimbException("cannot create the download folder " + folder_);
         }
         why = "is a link";
@@ -276,7 +276,7 @@ void PartFile::moveToTarget() {
         ::unlinkat(folderFd_, name_.c_str(), 0);
     }
     closeFile();
-    removeFilesAndDir(folderFd_, LocalPath(folder_).getLocal8Bit(), kPartSuffix);
+    removeFilesAndDir(folderFd_, localFolder_, kPartSuffix);
 }
 
 void PartFile::discard() {
@@ -285,7 +285,7 @@ void PartFile::discard() {
         closeFile();
         ::unlinkat(folderFd_, name_.c_str(), 0);
     }
-    removeFolderIfStill(folderFd_, LocalPath(folder_).getLocal8Bit());
+    removeFolderIfStill(folderFd_, localFolder_);
 }
 
 }  // namespace pellora

@@ -71,6 +71,8 @@ private:
 
     std::string target_;
     std::string folder_;
+    // The side folder's path as the file system takes it.
+    std::string localFolder_;
     std::string name_;
     std::string path_;
     // The side folder, held open (and locked) while the object lives.
